@@ -1,0 +1,38 @@
+# Flags every target of the project gets through zanfor_flags.
+#
+# Results are defined to the byte and the real-valued steps to each rounding:
+# no fast-math, no contraction of a*b+c into a fused multiply-add, and no x87
+# excess precision on 32-bit x86.
+include(CheckCXXCompilerFlag)
+
+add_library(zanfor_flags INTERFACE)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(zanfor_flags INTERFACE
+        -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wundef
+        -ffp-contract=off -fno-fast-math)
+    if(ZANFOR_WERROR)
+        target_compile_options(zanfor_flags INTERFACE -Werror)
+    endif()
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "[xX]86|i.86|[aA][mM][dD]64")
+        target_compile_options(zanfor_flags INTERFACE -msse2 -mfpmath=sse)
+    endif()
+    if(ZANFOR_SANITIZE)
+        target_compile_options(zanfor_flags INTERFACE
+            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(zanfor_flags INTERFACE -fsanitize=address,undefined)
+    endif()
+elseif(MSVC)
+    target_compile_options(zanfor_flags INTERFACE /W4 /fp:precise)
+    if(ZANFOR_WERROR)
+        target_compile_options(zanfor_flags INTERFACE /WX)
+    endif()
+endif()
+
+# For code that switches the rounding mode itself: keeps the compiler from
+# assuming round-to-nearest across the switch.
+set(ZANFOR_ROUNDING_MATH_FLAG "")
+check_cxx_compiler_flag(-frounding-math ZANFOR_HAS_ROUNDING_MATH)
+if(ZANFOR_HAS_ROUNDING_MATH)
+    set(ZANFOR_ROUNDING_MATH_FLAG -frounding-math)
+endif()

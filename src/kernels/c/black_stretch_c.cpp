@@ -1,0 +1,24 @@
+#include "../black_stretch.h"
+#include "passes_c.h"
+
+namespace zanfor {
+
+void histogram_c(Plane plane, uint32_t hist[256]) {
+    const uint32_t step = is_wide(plane.width) ? kSparseStep : 1;
+    for (uint32_t y = 0; y < plane.height; y += step) {
+        const uint8_t* row = plane.row(y);
+        for (uint32_t x = 0; x < plane.width; x += step) ++hist[row[x]];
+    }
+}
+
+void black_stretch_rewrite_c(Plane plane, uint8_t black_level, uint16_t gain) {
+    uint8_t map[256];
+    black_stretch_map(black_level, gain, map);
+    const uint32_t samples = rewrite_groups(plane.width) * kGroup;
+    for (uint32_t y = 0; y < plane.height; ++y) {
+        uint8_t* row = plane.row(y);
+        for (uint32_t x = 0; x < samples; ++x) row[x] = map[row[x]];
+    }
+}
+
+}  // namespace zanfor

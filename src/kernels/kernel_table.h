@@ -1,0 +1,54 @@
+// One table of per-sample passes per instruction set. The parameter
+// computations are shared; only these loops differ between paths, and every
+// path must give the bytes of the scalar one.
+#pragma once
+
+#include <cstdint>
+
+#include "plane.h"
+
+namespace zanfor {
+
+struct DarkSampleStats {
+    uint32_t count;  // samples p with 19 <= p <= t
+    uint32_t sum;    // their sum
+};
+
+struct KernelTable {
+    const char* name;
+
+    // Mode 1. Sum of the brightness grid: every sample of a narrow plane, the
+    // 48-block grid of a wide one.
+    uint32_t (*brightness_sum)(Plane plane);
+    // Count and sum of samples 19..t: every sample, or the every-fourth grid.
+    DarkSampleStats (*dark_stats)(Plane plane, uint8_t threshold);
+    // Rewrites the groups of 8 that hold a sample with p/2 < t/2.
+    void (*dark_curve_rewrite)(Plane plane, uint8_t threshold, int16_t gain);
+
+    // Mode 2. Adds the grid's samples to hist, which the caller has cleared.
+    void (*histogram)(Plane plane, uint32_t hist[256]);
+    // Stretches above the black level and lifts the shadows, group by group.
+    void (*black_stretch_rewrite)(Plane plane, uint8_t black_level, uint16_t gain);
+};
+
+// Instruction sets a path may need, as detected on the running CPU.
+enum CpuFeature : uint32_t {
+    kCpuSse2 = 1u << 0,
+    kCpuAvx2 = 1u << 1,
+    kCpuNeon = 1u << 2,
+};
+
+// The portable reference; always compiled, the oracle for every other path.
+const KernelTable& scalar_kernels();
+
+// The fastest table whose every instruction set is in features. A pure
+// function: the same features always give the same table.
+const KernelTable& kernels_for(uint32_t features);
+
+// Features of the running CPU, as far as this build has paths for them.
+uint32_t detect_cpu_features();
+
+// kernels_for(detect_cpu_features()), detected once and cached.
+const KernelTable& active_kernels();
+
+}  // namespace zanfor
