@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# The test suite built by Clang.
+set -euo pipefail
+cmake --workflow --preset clang
