@@ -1,0 +1,48 @@
+# Checks the installed tree: the library with its SONAME link chain, the
+# header, and package files that name neither internal target
+# (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build
+# tree, so the tree works from wherever it lies.
+#
+#   cmake -DPREFIX=<prefix> -DLIBDIR=<libdir> -DINCLUDEDIR=<includedir>
+#         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> -P check_installed_tree.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(lib "${PREFIX}/${LIBDIR}")
+set(package_files
+    "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezConfig.cmake"
+    "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezConfigVersion.cmake"
+    "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezTargets.cmake"
+    "${lib}/pkgconfig/zanfor-rizazeridez.pc")
+file(GLOB target_files "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezTargets-*.cmake")
+foreach(file IN LISTS package_files ITEMS
+        "${PREFIX}/${INCLUDEDIR}/zanfor_rizazeridez.h"
+        "${lib}/libZanfor_RizAzerIdez.so.2.0.0")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+if(NOT target_files)
+    message(FATAL_ERROR "no per-configuration targets file installed")
+endif()
+
+# The development link names the SONAME file, which names the real file.
+foreach(pair "libZanfor_RizAzerIdez.so;libZanfor_RizAzerIdez.so.2"
+              "libZanfor_RizAzerIdez.so.2;libZanfor_RizAzerIdez.so.2.0.0")
+    list(GET pair 0 link)
+    list(GET pair 1 target)
+    file(READ_SYMLINK "${lib}/${link}" points_to)
+    if(NOT points_to STREQUAL target)
+        message(FATAL_ERROR "${link} points to '${points_to}', not ${target}")
+    endif()
+endforeach()
+
+foreach(file IN LISTS package_files target_files)
+    file(READ "${file}" text)
+    foreach(word zanfor_kernels zanfor_flags "${SOURCE_DIR}" "${BUILD_DIR}")
+        string(FIND "${text}" "${word}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "${file} mentions ${word}")
+        endif()
+    endforeach()
+endforeach()
+message(STATUS "installed tree under ${PREFIX} checked")
