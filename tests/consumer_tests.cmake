@@ -3,6 +3,7 @@
 include(GNUInstallDirs)
 
 set(consumer_prefix ${CMAKE_BINARY_DIR}/consumer/prefix)
+set(ZANFOR_INSTALL_TEST_PREFIX ${consumer_prefix})
 set(consumer_flags "")
 if(ZANFOR_SANITIZE)
     # A library built with the sanitizers needs their runtime in the host.

@@ -1,0 +1,25 @@
+# Runs gst-inspect-1.0 on the element and checks that it documents the
+# element and both of its properties.
+#   cmake -DGST_INSPECT=<gst-inspect-1.0> [-DPLUGIN_FILE=<expected file>] -P check_inspect.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${GST_INSPECT} zanforenhance
+    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(failed)
+    message(FATAL_ERROR "gst-inspect-1.0 zanforenhance failed (${failed}):\n${out}${err}")
+endif()
+set(expected
+    "Luma contrast enhancement" "Filter/Effect/Video"
+    "format: { (string)GRAY8, (string)I420, (string)YV12, (string)NV12, (string)NV21, (string)Y42B, (string)Y444 }"
+    "width: [ 176, 1920 ]" "height: [ 144, 1088 ]"
+    "mode                : Enhancement algorithm" "dark-curve" "black-stretch"
+    "strength            : Effect level" "Range: 0 - 10" "controllable")
+if(PLUGIN_FILE)
+    list(APPEND expected "${PLUGIN_FILE}")
+endif()
+foreach(text IN LISTS expected)
+    string(FIND "${out}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "gst-inspect-1.0 does not show '${text}':\n${out}")
+    endif()
+endforeach()
+message(STATUS "gst-inspect-1.0 documents zanforenhance")

@@ -1,0 +1,242 @@
+// zanforenhance in real pipelines: every picture that leaves the element must
+// hold the library's result for the picture that entered it, in the luma,
+// and the untouched chroma. The input is the same videotestsrc stream run
+// through a pipeline without the element.
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pipeline_capture.h"
+#include "zanfor_rizazeridez.h"
+
+namespace {
+
+using zanfor::gst_test::Picture;
+using zanfor::gst_test::PipelineRun;
+using zanfor::gst_test::run_pipeline;
+
+class GStreamerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { gst_init(nullptr, nullptr); }
+};
+
+struct Settings {
+    EnhanceMode mode;
+    EnhanceStrength strength;
+};
+
+struct Stream {
+    const char *format;
+    int width;
+    int height;
+    const char *source;  // videotestsrc properties
+    int buffers;
+};
+
+std::string source_of(const Stream &stream) {
+    return "videotestsrc num-buffers=" + std::to_string(stream.buffers) + " " + stream.source +
+           " ! video/x-raw,format=" + stream.format + ",width=" + std::to_string(stream.width) +
+           ",height=" + std::to_string(stream.height) + ",framerate=30/1";
+}
+
+PipelineRun run_input(const Stream &stream) {
+    return run_pipeline(source_of(stream) + " ! appsink name=out");
+}
+
+std::vector<uint8_t> library_luma(const Picture &input, Settings settings) {
+    const auto &luma = input.components.at(0);
+    std::vector<uint8_t> samples = luma.samples;
+    if (settings.strength == 0) return samples;
+    const auto width = static_cast<uint32_t>(luma.width);
+    EXPECT_EQ(ContrastEnhanceInterface(samples.data(), width, width, static_cast<uint32_t>(luma.height),
+                                       settings.mode, settings.strength),
+              ENHANCE_STATUS_OK);
+    return samples;
+}
+
+// Compares every output picture with its input enhanced by the settings that
+// were in force for it; returns how many pictures the element changed.
+int expect_enhanced(const PipelineRun &input, const PipelineRun &output, const std::vector<Settings> &settings) {
+    EXPECT_TRUE(input.reached_eos) << input.error;
+    EXPECT_TRUE(output.reached_eos) << output.error;
+    EXPECT_EQ(output.pictures.size(), input.pictures.size());
+    EXPECT_EQ(settings.size(), input.pictures.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < output.pictures.size() && i < input.pictures.size() && i < settings.size(); ++i) {
+        const Picture &in = input.pictures[i];
+        const Picture &out = output.pictures[i];
+        EXPECT_EQ(out.format, in.format);
+        if (out.components.size() != in.components.size()) {
+            ADD_FAILURE() << "picture " << i << " has " << out.components.size() << " components";
+            continue;
+        }
+        EXPECT_TRUE(out.components[0].samples == library_luma(in, settings[i]))
+            << "luma of picture " << i << " is not the library's result";
+        for (std::size_t c = 1; c < in.components.size(); ++c)
+            EXPECT_TRUE(out.components[c].samples == in.components[c].samples)
+                << "component " << c << " of picture " << i << " changed";
+        if (out.components[0].samples != in.components[0].samples) ++changed;
+    }
+    return changed;
+}
+
+struct FormatCase {
+    Stream stream;
+    const char *mode_nick;
+    Settings settings;
+};
+
+void PrintTo(const FormatCase &test, std::ostream *out) {
+    *out << test.stream.format << " " << test.stream.width << "x" << test.stream.height << " " << test.mode_nick
+         << " strength " << test.settings.strength;
+}
+
+class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(EveryFormat, LumaIsTheLibrarysResultAndChromaIsUntouched) {
+    const FormatCase &test = GetParam();
+    const PipelineRun input = run_input(test.stream);
+    const PipelineRun output =
+        run_pipeline(source_of(test.stream) + " ! zanforenhance mode=" + test.mode_nick +
+                     " strength=" + std::to_string(test.settings.strength) + " ! appsink name=out");
+    const int changed =
+        expect_enhanced(input, output, std::vector<Settings>(input.pictures.size(), test.settings));
+    EXPECT_GT(changed, 0) << "the element changed no picture, so the comparison proves nothing";
+}
+
+// Widths that are no multiple of 4 make GStreamer pad every row, so the luma
+// stride exceeds the width; 353 and more switch both algorithms to their
+// sparse statistics grids.
+const Stream kGray8Small{"GRAY8", 176, 144, "pattern=smpte", 4};
+const Stream kI420Odd{"I420", 177, 145, "pattern=ball background-color=0xff202020 foreground-color=0xffa0a0a0", 6};
+const Stream kYv12{"YV12", 322, 240, "pattern=zone-plate kx2=20 ky2=20 kt=1", 4};
+const Stream kNv12Wide{"NV12", 353, 288, "pattern=ball background-color=0xff101010", 4};
+const Stream kNv21{"NV21", 638, 481, "pattern=circular", 3};
+const Stream kY42b{"Y42B", 721, 576, "pattern=pinwheel", 3};
+const Stream kY444Largest{"Y444", 1920, 1088, "pattern=smpte", 2};
+const Stream kGray8Largest{"GRAY8", 1920, 1088, "pattern=gradient", 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EveryFormat,
+    ::testing::Values(FormatCase{kGray8Small, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 10}},
+                      FormatCase{kI420Odd, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 5}},
+                      FormatCase{kI420Odd, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
+                      FormatCase{kYv12, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 3}},
+                      FormatCase{kNv12Wide, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 7}},
+                      FormatCase{kNv21, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 8}},
+                      FormatCase{kY42b, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 10}},
+                      FormatCase{kY444Largest, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 6}},
+                      FormatCase{kGray8Largest, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 9}}),
+    [](const ::testing::TestParamInfo<FormatCase> &param) {
+        const FormatCase &test = param.param;
+        return std::string(test.stream.format) + "_" + std::to_string(test.stream.width) + "x" +
+               std::to_string(test.stream.height) + "_mode" + std::to_string(test.settings.mode);
+    });
+
+TEST(ZanforEnhance, PropertyChangesMidStreamTakeEffectFromTheNextPicture) {
+    const Stream stream{"NV12", 352, 288, "pattern=ball background-color=0xff181818", 12};
+    const PipelineRun input = run_input(stream);
+
+    // Starts as a pass-through, is switched on after picture 3 and to the
+    // other algorithm after picture 7, from the streaming thread, so the
+    // change point is exact.
+    const PipelineRun output = run_pipeline(
+        source_of(stream) + " ! zanforenhance name=enhance mode=dark-curve strength=0 ! appsink name=out", {},
+        [](GstElement *pipeline, std::size_t index) {
+            GstElement *enhance = gst_bin_get_by_name(GST_BIN(pipeline), "enhance");
+            if (index == 3) g_object_set(enhance, "strength", 8u, nullptr);
+            if (index == 7) gst_util_set_object_arg(G_OBJECT(enhance), "mode", "black-stretch");
+            gst_object_unref(enhance);
+        });
+
+    std::vector<Settings> settings(4, Settings{ENHANCE_MODE_DARK_CURVE, 0});
+    settings.resize(8, Settings{ENHANCE_MODE_DARK_CURVE, 8});
+    settings.resize(12, Settings{ENHANCE_MODE_BLACK_STRETCH, 8});
+    EXPECT_EQ(expect_enhanced(input, output, settings), 8);
+}
+
+TEST(ZanforEnhance, ControlledStrengthFollowsTheStreamTime) {
+    const Stream stream{"I420", 320, 240, "pattern=smpte", 8};
+    const PipelineRun input = run_input(stream);
+
+    const PipelineRun output = run_pipeline(
+        source_of(stream) + " ! zanforenhance name=enhance mode=dark-curve ! appsink name=out",
+        [](GstElement *pipeline) {
+            GstElement *enhance = gst_bin_get_by_name(GST_BIN(pipeline), "enhance");
+            GstControlSource *control = gst_interpolation_control_source_new();
+            g_object_set(control, "mode", GST_INTERPOLATION_MODE_NONE, nullptr);
+            auto *timed = GST_TIMED_VALUE_CONTROL_SOURCE(control);
+            gst_timed_value_control_source_set(timed, 0, 2.0);
+            gst_timed_value_control_source_set(timed, gst_util_uint64_scale_int(4, GST_SECOND, 30), 0.0);
+            gst_timed_value_control_source_set(timed, gst_util_uint64_scale_int(6, GST_SECOND, 30), 10.0);
+            gst_object_add_control_binding(GST_OBJECT(enhance),
+                                           gst_direct_control_binding_new_absolute(GST_OBJECT(enhance), "strength",
+                                                                                   control));
+            gst_object_unref(control);
+            gst_object_unref(enhance);
+        });
+
+    std::vector<Settings> settings(4, Settings{ENHANCE_MODE_DARK_CURVE, 2});
+    settings.resize(6, Settings{ENHANCE_MODE_DARK_CURVE, 0});
+    settings.resize(8, Settings{ENHANCE_MODE_DARK_CURVE, 10});
+    EXPECT_EQ(expect_enhanced(input, output, settings), 6);
+}
+
+struct SizeCase {
+    int width;
+    int height;
+    bool accepted;
+};
+
+void PrintTo(const SizeCase &size, std::ostream *out) {
+    *out << size.width << "x" << size.height << (size.accepted ? " accepted" : " refused");
+}
+
+class Negotiation : public ::testing::TestWithParam<SizeCase> {};
+
+// The size is set on the capsfilter after linking, as a decoder would announce
+// it, so it meets the element at caps negotiation rather than at parse time.
+TEST_P(Negotiation, SizesOutsideTheLibrarysLimitsAreNotNegotiated) {
+    const SizeCase size = GetParam();
+    const PipelineRun run = run_pipeline(
+        "videotestsrc num-buffers=2 ! capsfilter name=size ! zanforenhance ! appsink name=out",
+        [size](GstElement *pipeline) {
+            GstElement *filter = gst_bin_get_by_name(GST_BIN(pipeline), "size");
+            GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                                                size.width, "height", G_TYPE_INT, size.height, nullptr);
+            g_object_set(filter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_object_unref(filter);
+        });
+    if (size.accepted) {
+        EXPECT_TRUE(run.reached_eos) << run.error;
+        EXPECT_EQ(run.pictures.size(), 2u);
+    } else {
+        EXPECT_FALSE(run.reached_eos);
+        EXPECT_NE(run.error.find("not-negotiated"), std::string::npos) << run.error;
+        EXPECT_TRUE(run.pictures.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Negotiation,
+                         ::testing::Values(SizeCase{176, 144, true}, SizeCase{1920, 1088, true},
+                                           SizeCase{175, 144, false}, SizeCase{176, 143, false},
+                                           SizeCase{1921, 1088, false}, SizeCase{1920, 1089, false}),
+                         [](const ::testing::TestParamInfo<SizeCase> &param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GStreamerEnvironment);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,44 @@
+// Runs a GStreamer pipeline that ends in an appsink named "out" and keeps a
+// copy of every picture that reaches it, one compact array per component.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zanfor::gst_test {
+
+struct Component {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> samples;  // width * height, row after row
+};
+
+struct Picture {
+    std::string format;
+    int luma_stride = 0;  // as the buffer laid it out
+    std::vector<Component> components;
+};
+
+struct PipelineRun {
+    std::vector<Picture> pictures;
+    bool reached_eos = false;
+    std::string error;  // message and debug text of the first error, if any
+};
+
+// Called on the streaming thread after picture `index` has been captured,
+// before the next buffer is produced.
+using AfterPicture = std::function<void(GstElement *pipeline, std::size_t index)>;
+
+// Called once the pipeline is built, before it starts.
+using BeforeStart = std::function<void(GstElement *pipeline)>;
+
+PipelineRun run_pipeline(const std::string &description, const BeforeStart &before_start = {},
+                         const AfterPicture &after_picture = {});
+
+}  // namespace zanfor::gst_test
