@@ -22,9 +22,17 @@ using zanfor::gst_test::Picture;
 using zanfor::gst_test::PipelineRun;
 using zanfor::gst_test::run_pipeline;
 
+// The build's plugin, a registry of the tests' own instead of the user's,
+// and plugins scanned in this process (a sanitizer build's plugin cannot be
+// loaded by the uninstrumented gst-plugin-scanner).
 class GStreamerEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { gst_init(nullptr, nullptr); }
+    void SetUp() override {
+        g_setenv("GST_PLUGIN_PATH", ZANFOR_GST_PLUGIN_DIR, TRUE);
+        g_setenv("GST_REGISTRY", ZANFOR_GST_REGISTRY, TRUE);
+        g_setenv("GST_REGISTRY_FORK", "no", TRUE);
+        gst_init(nullptr, nullptr);
+    }
 };
 
 struct Settings {
