@@ -32,6 +32,8 @@ public:
         g_setenv("GST_REGISTRY", ZANFOR_GST_REGISTRY, TRUE);
         g_setenv("GST_REGISTRY_FORK", "no", TRUE);
         gst_init(nullptr, nullptr);
+        // A GLib warning or critical, e.g. a failed g_return_if_fail, ends the test.
+        g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL));
     }
 };
 
