@@ -1,0 +1,63 @@
+// An input read in large blocks: a named file or standard input ("-").
+// Small reads (header lines, detection) go through a buffer; frame payloads
+// are read straight into the caller's memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zanfor::cli {
+
+// Identifies a file on its device, to tell whether two names are one file.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool regular = false;
+};
+
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The name used in messages: the path, or "standard input".
+    const std::string& name() const { return name_; }
+    const FileIdentity& identity() const { return identity_; }
+    // The size of a regular file; unknown for pipes and terminals.
+    std::optional<uint64_t> size() const { return size_; }
+    // Bytes consumed so far.
+    uint64_t offset() const { return offset_; }
+
+    // Up to n bytes ahead, without consuming them; fewer at the end.
+    std::span<const uint8_t> peek(std::size_t n);
+    // Reads up to n bytes into out; fewer only at the end of the input.
+    std::size_t read(uint8_t* out, std::size_t n);
+    // Consumes the bytes up to and including the next '\n' into line.
+    enum class Line { kComplete, kEnd, kUnterminated, kTooLong };
+    Line read_line(std::string& line, std::size_t max_length);
+    // Everything that is left, refusing more than limit bytes.
+    std::vector<uint8_t> read_rest(std::size_t limit);
+
+private:
+    std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered
+    std::size_t read_fd(uint8_t* out, std::size_t n);
+
+    std::string name_;
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    FileIdentity identity_{};
+    std::optional<uint64_t> size_;
+    uint64_t offset_ = 0;
+    std::vector<uint8_t> buffer_;
+    std::size_t begin_ = 0;  // first unread buffered byte
+    std::size_t end_ = 0;    // one past the last buffered byte
+    bool eof_ = false;
+};
+
+}  // namespace zanfor::cli
