@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "arguments.h"
@@ -33,7 +35,8 @@ int run_inspect(const Args& args) {
 
     InputFile in(arguments.operands[0]);
     const auto input = open_frame_input(in, raw_layout(arguments));
-    ProgressLine progress(!arguments.has("quiet"));
+    // A table on the terminal would be broken up by the progress line.
+    ProgressLine progress(!arguments.has("quiet") && ::isatty(STDOUT_FILENO) != 1);
     if (!json) std::fputs(inspect_table_header().c_str(), stdout);
     Frame frame;
     uint64_t done = 0;

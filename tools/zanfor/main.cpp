@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     try {
         return dispatch(argv[1], args);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "zanfor: %s\nTry 'zanfor %s--help'.\n", error.what(),
-                     std::string(argv[1]).starts_with("-") ? "" : (std::string(argv[1]) + " ").c_str());
+        const std::string command = argv[1];
+        const bool known = command == "enhance" || command == "inspect" || command == "compare" || command == "demo";
+        std::fprintf(stderr, "zanfor: %s\nTry 'zanfor %s--help'.\n", error.what(), known ? (command + " ").c_str() : "");
         return kExitUsage;
     } catch (const ToolError& error) {
         std::fprintf(stderr, "zanfor: %s\n", error.what());
