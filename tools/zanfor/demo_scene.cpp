@@ -7,13 +7,13 @@ constexpr int kWidth = static_cast<int>(kDemoGeometry.width);
 constexpr int kHeight = static_cast<int>(kDemoGeometry.height);
 constexpr int kHorizon = kHeight * 11 / 20;
 
-// A small integer hash standing in for sensor noise: -2..2.
+// A small integer hash standing in for sensor noise: -1..1.
 int noise(uint32_t x, uint32_t y, uint32_t frame) {
     uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u ^ frame * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
-    return static_cast<int>(h % 5) - 2;
+    return static_cast<int>(h % 3) - 1;
 }
 
 uint8_t clamp_sample(int value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
