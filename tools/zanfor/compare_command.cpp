@@ -41,6 +41,7 @@ int run_compare(const Args& args) {
         throw ToolError(in.name() + ": has no frame " + std::to_string(wanted) + " (it has " +
                         std::to_string(frame.number + (frame.bytes.empty() ? 0 : 1)) + " frames, counted from 0)");
     }
+    complete_frame(frame);
     write_png(render_comparison(frame.luma(), frame.width, frame.height, strength), out);
     return kExitOk;
 }

@@ -50,7 +50,10 @@ int run_enhance(const Args& args) {
     ProgressLine progress(!arguments.has("quiet"));
 
     FramePipeline pipeline(worker_count(static_cast<unsigned>(threads)),
-                           [&](Frame& frame) { enhance_frame(frame, mode, strength, in.name()); });
+                           [&](Frame& frame) {
+                               complete_frame(frame);
+                               enhance_frame(frame, mode, strength, in.name());
+                           });
     uint64_t done = 0;
     pipeline.run([&](Frame& frame) { return input->read(frame); },
                  [&](Frame& frame) {

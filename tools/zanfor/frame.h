@@ -12,7 +12,17 @@
 
 namespace zanfor::cli {
 
+class InputFile;
 class OutputFile;
+
+// Bytes of a frame still to be read from a regular file by position, so
+// that a worker thread can copy them in rather than the reading thread.
+struct DeferredRead {
+    const InputFile* source = nullptr;
+    uint64_t offset = 0;    // where in the file they begin
+    std::size_t at = 0;     // where in Frame::bytes they go
+    std::size_t count = 0;  // 0: nothing is deferred
+};
 
 struct Frame {
     uint64_t number = 0;          // 0 for the first frame
@@ -24,11 +34,16 @@ struct Frame {
     // carry it here, derived from bytes; the writer applies the change.
     bool luma_derived = false;
     std::vector<uint8_t> derived_luma;
+    DeferredRead deferred;
 
     uint8_t* luma() { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     const uint8_t* luma() const { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     uint32_t luma_stride() const { return width; }
 };
+
+// Reads the deferred bytes of a frame, if any; throws ToolError, naming the
+// file and the frame, when the file has become shorter.
+void complete_frame(Frame& frame);
 
 class FrameOutput {
 public:

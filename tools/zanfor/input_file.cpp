@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -65,7 +66,9 @@ std::size_t InputFile::fill(std::size_t wanted) {
     if (wanted > buffer_.size()) buffer_.resize(wanted);
     // One read may return less than asked (pipes); keep going until enough.
     while (end_ < wanted && !eof_) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        std::size_t room = buffer_.size() - end_;
+        if (read_ahead_ > 0 && room > read_ahead_ && wanted - end_ <= read_ahead_) room = read_ahead_;
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, room);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw ToolError(name_ + ": read error: " + std::strerror(errno));
@@ -89,6 +92,68 @@ std::size_t InputFile::read(uint8_t* out, std::size_t n) {
     if (done < n) done += read_fd(out + done, n - done);
     offset_ += done;
     return done;
+}
+
+std::size_t InputFile::take_buffered(uint8_t* out, std::size_t n) {
+    const std::size_t buffered = end_ - begin_ < n ? end_ - begin_ : n;
+    std::memcpy(out, buffer_.data() + begin_, buffered);
+    begin_ += buffered;
+    offset_ += buffered;
+    return buffered;
+}
+
+void InputFile::skip(uint64_t n) {
+    const std::size_t buffered = end_ - begin_;
+    if (n <= buffered) {
+        begin_ += static_cast<std::size_t>(n);
+    } else {
+        begin_ = end_ = 0;
+        if (::lseek(fd_, static_cast<off_t>(n - buffered), SEEK_CUR) < 0)
+            throw ToolError(name_ + ": cannot seek: " + std::strerror(errno));
+    }
+    offset_ += n;
+}
+
+std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) const {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw ToolError(name_ + ": read error: " + std::strerror(errno));
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t InputFile::read_or_defer(Frame& frame, std::size_t at, std::size_t n) {
+    frame.deferred = {};
+    if (!positional()) return read(frame.bytes.data() + at, n);
+    const std::size_t got = take_buffered(frame.bytes.data() + at, n);
+    const uint64_t rest = n - got;
+    const auto available = [&] { return *size_ > offset_ ? *size_ - offset_ : 0; };
+    if (rest > available()) {
+        // The file may have grown since it was opened.
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
+        if (rest > available()) return got + static_cast<std::size_t>(available());
+    }
+    if (rest > 0) frame.deferred = {this, offset_, at + got, static_cast<std::size_t>(rest)};
+    skip(rest);
+    return n;
+}
+
+void complete_frame(Frame& frame) {
+    DeferredRead& deferred = frame.deferred;
+    if (deferred.count == 0) return;
+    const std::size_t got = deferred.source->read_at(frame.bytes.data() + deferred.at, deferred.count, deferred.offset);
+    if (got < deferred.count) {
+        throw ToolError(deferred.source->name() + ": frame " + std::to_string(frame.number) +
+                        ": truncated frame: the file became shorter while it was read");
+    }
+    deferred.count = 0;
 }
 
 InputFile::Line InputFile::read_line(std::string& line, std::size_t max_length) {

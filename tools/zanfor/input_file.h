@@ -12,6 +12,8 @@
 
 namespace zanfor::cli {
 
+struct Frame;
+
 // Identifies a file on its device, to tell whether two names are one file.
 struct FileIdentity {
     uint64_t device = 0;
@@ -41,6 +43,22 @@ public:
     // Consumes the bytes up to and including the next '\n' into line.
     enum class Line { kComplete, kEnd, kUnterminated, kTooLong };
     Line read_line(std::string& line, std::size_t max_length);
+    // Whether read_at and skip work: a regular file.
+    bool positional() const { return size_.has_value(); }
+    // Moves out up to n bytes that are already buffered; returns how many.
+    std::size_t take_buffered(uint8_t* out, std::size_t n);
+    // Consumes n bytes without reading them. Positional inputs only.
+    void skip(uint64_t n);
+    // Reads up to n bytes from offset without moving the read position;
+    // fewer only at the end of the file. Safe to call from several threads.
+    std::size_t read_at(uint8_t* out, std::size_t n, uint64_t offset) const;
+    // The most a refill of the buffer reads; small when most bytes are
+    // read by position instead.
+    void set_read_ahead(std::size_t bytes) { read_ahead_ = bytes; }
+    // Reads n bytes into frame.bytes from at: on a positional input only
+    // what is buffered, leaving the rest to complete_frame (frame.deferred).
+    // Returns how many bytes the input has, fewer than n only at its end.
+    std::size_t read_or_defer(Frame& frame, std::size_t at, std::size_t n);
     // Everything that is left, refusing more than limit bytes.
     std::vector<uint8_t> read_rest(std::size_t limit);
 
@@ -58,6 +76,7 @@ private:
     std::size_t begin_ = 0;  // first unread buffered byte
     std::size_t end_ = 0;    // one past the last buffered byte
     bool eof_ = false;
+    std::size_t read_ahead_ = 0;  // 0: as much as the buffer holds
 };
 
 }  // namespace zanfor::cli

@@ -41,6 +41,7 @@ int run_inspect(const Args& args) {
     Frame frame;
     uint64_t done = 0;
     while (input->read(frame)) {
+        complete_frame(frame);
         const FrameAnalysis analysis = analyze_frame(frame.luma(), frame.luma_stride(), frame.width, frame.height,
                                                      strength);
         const std::string line = json ? inspect_json_line(frame.number, analysis)

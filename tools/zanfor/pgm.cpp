@@ -96,6 +96,7 @@ bool PgmInput::read(Frame& frame) {
     if (!file_.peek(1).empty()) throw ToolError(file_.name() + ": unexpected data after the picture");
     frame.number = 0;
     frame.luma_offset = 0;
+    frame.deferred = {};
     frame.width = geometry_.width;
     frame.height = geometry_.height;
     frame.luma_derived = false;

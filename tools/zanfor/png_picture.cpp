@@ -31,6 +31,7 @@ bool PngInput::read(Frame& frame) {
     frame.width = width_;
     frame.height = height_;
     frame.luma_offset = 0;
+    frame.deferred = {};
     frame.bytes = std::move(pixels_);
     frame.luma_derived = channels_ != 1;
     if (frame.luma_derived) {

@@ -16,12 +16,13 @@ std::optional<ChromaLayout> parse_raw_format(const std::string& name) {
 RawYuvInput::RawYuvInput(InputFile& file, FrameGeometry geometry) : file_(file), geometry_(geometry) {
     check_geometry(geometry_, file_.name());
     if (file_.peek(1).empty()) throw ToolError(file_.name() + ": the input is empty");
+    if (file_.positional()) file_.set_read_ahead(4096);
 }
 
 bool RawYuvInput::read(Frame& frame) {
     const std::size_t size = geometry_.frame_bytes();
     frame.bytes.resize(size);
-    const std::size_t got = file_.read(frame.bytes.data(), size);
+    const std::size_t got = file_.read_or_defer(frame, 0, size);
     if (got == 0) return false;
     if (got < size) {
         throw ToolError(file_.name() + ": frame " + std::to_string(next_number_) + ": truncated frame: " +

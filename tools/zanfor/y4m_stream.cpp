@@ -16,6 +16,9 @@ Y4mInput::Y4mInput(InputFile& file) : file_(file) {
         case InputFile::Line::kTooLong: throw ToolError(file_.name() + ": bad Y4M header: longer than 64 KiB");
     }
     header_ = parse_y4m_header(line, file_.name());
+    // Frame payloads of a file are read by position on the workers; the
+    // buffer then only needs to hold FRAME lines.
+    if (file_.positional()) file_.set_read_ahead(4096);
 }
 
 bool Y4mInput::read(Frame& frame) {
@@ -35,7 +38,7 @@ bool Y4mInput::read(Frame& frame) {
     const std::size_t payload = header_.geometry.frame_bytes();
     frame.bytes.resize(frame_line_.size() + payload);
     std::memcpy(frame.bytes.data(), frame_line_.data(), frame_line_.size());
-    const std::size_t got = file_.read(frame.bytes.data() + frame_line_.size(), payload);
+    const std::size_t got = file_.read_or_defer(frame, frame_line_.size(), payload);
     if (got < payload) {
         throw fail("truncated frame: " + std::to_string(got) + " of " + std::to_string(payload) + " bytes");
     }

@@ -24,7 +24,7 @@ if [ ! -s "$video" ]; then
     fi
 fi
 uptime
-hyperfine --warmup 2 --runs "$runs" --export-markdown "$work/throughput.md" \
+hyperfine --warmup 2 --runs "$runs" --export-json "$work/throughput.json" \
     -n cat "cat $video > /dev/null" \
     -n "ffmpeg copy" "ffmpeg -v error -nostdin -i $video -f yuv4mpegpipe -y /dev/null" \
     -n "ffmpeg pp=al" "ffmpeg -v error -nostdin -i $video -vf pp=al -f yuv4mpegpipe -y /dev/null" \
@@ -33,4 +33,9 @@ hyperfine --warmup 2 --runs "$runs" --export-markdown "$work/throughput.md" \
     -n "zanfor mode 1, 1 thread" "$zanfor enhance $video /dev/null --mode 1 --strength 6 -q --threads 1" \
     -n "zanfor mode 2, 1 thread" "$zanfor enhance $video /dev/null --mode 2 --strength 6 -q --threads 1"
 uptime
-echo "results: $work/throughput.md (frames/s = 600 / median seconds)"
+python3 - "$work/throughput.json" <<'PY'
+import json, statistics, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    median = statistics.median(r["times"])
+    print(f"| {r['command']:<24} | {median * 1000:8.0f} ms | {600 / median:7.0f} frames/s |")
+PY
