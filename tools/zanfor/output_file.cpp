@@ -48,7 +48,10 @@ std::string leaf_of(const std::string& path) {
 }  // namespace
 
 void remove_temporary_output_on_signals() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, on_fatal_signal);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the parent set to be ignored (nohup, background jobs) stays ignored.
+        if (std::signal(signal_number, on_fatal_signal) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+    }
 }
 
 OutputFile::OutputFile(const std::string& path, const FileIdentity* input) {
@@ -63,6 +66,8 @@ OutputFile::OutputFile(const std::string& path, const FileIdentity* input) {
     if (path == "-") {
         name_ = "standard output";
         fd_ = STDOUT_FILENO;
+        if (::isatty(fd_) == 1)
+            throw ToolError("standard output is a terminal; redirect it to a file or a pipe");
         if (::fstat(fd_, &info) == 0) refuse_if_input(info, name_);
         return;
     }

@@ -175,6 +175,17 @@ TEST_F(CliTest, StandardInputAndOutput) {
     expect_enhanced_video(read_file(path("in.yuv")), read_file(path("raw.yuv")), false, 176, 144, "422", 2, 3);
 }
 
+TEST_F(CliTest, InterruptedRunLeavesNoFile) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
+    // Two and a half frames arrive, then the writer stalls and zanfor is stopped.
+    const RunResult run = shell("mkfifo stream && (" + quoted(zanfor_program()) +
+                                " enhance stream out.y4m --mode 1 --strength 5 & pid=$!; exec 3>stream;"
+                                " head -c 100000 in.y4m >&3; sleep 0.5; kill -TERM $pid; wait $pid;"
+                                " echo status $?)");
+    EXPECT_EQ(run.out, "status 143\n") << run.err;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "stream"}));
+}
+
 TEST_F(CliTest, StrengthZeroCopiesTheStream) {
     const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C444", 176, 144, "444", 2, 1);
     write_file(path("in.y4m"), in);
