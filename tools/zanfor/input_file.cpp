@@ -17,6 +17,11 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 
 }  // namespace
 
+uint64_t InputFile::bytes_after_start(const struct stat& info) const {
+    const auto size = static_cast<uint64_t>(info.st_size);
+    return size > start_ ? size - start_ : 0;
+}
+
 InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
     if (path == "-") {
         name_ = "standard input";
@@ -31,7 +36,12 @@ InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
     if (::fstat(fd_, &info) == 0) {
         identity_ = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), S_ISREG(info.st_mode)};
         if (S_ISDIR(info.st_mode)) throw ToolError(name_ + ": is a directory");
-        if (S_ISREG(info.st_mode)) size_ = static_cast<uint64_t>(info.st_size);
+        if (S_ISREG(info.st_mode)) {
+            // Standard input may start part-way into a file; offsets count from there.
+            const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+            start_ = start > 0 ? static_cast<uint64_t>(start) : 0;
+            size_ = bytes_after_start(info);
+        }
     }
 #ifdef POSIX_FADV_SEQUENTIAL
     if (size_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -137,10 +147,10 @@ std::size_t InputFile::read_or_defer(Frame& frame, std::size_t at, std::size_t n
     if (rest > available()) {
         // The file may have grown since it was opened.
         struct stat info {};
-        if (::fstat(fd_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
+        if (::fstat(fd_, &info) == 0) size_ = bytes_after_start(info);
         if (rest > available()) return got + static_cast<std::size_t>(available());
     }
-    if (rest > 0) frame.deferred = {this, offset_, at + got, static_cast<std::size_t>(rest)};
+    if (rest > 0) frame.deferred = {this, start_ + offset_, at + got, static_cast<std::size_t>(rest)};
     skip(rest);
     return n;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace zanfor::cli {
 
 struct Frame;
@@ -31,7 +33,8 @@ public:
     // The name used in messages: the path, or "standard input".
     const std::string& name() const { return name_; }
     const FileIdentity& identity() const { return identity_; }
-    // The size of a regular file; unknown for pipes and terminals.
+    // The bytes of a regular file from where reading began; unknown for
+    // pipes and terminals.
     std::optional<uint64_t> size() const { return size_; }
     // Bytes consumed so far.
     uint64_t offset() const { return offset_; }
@@ -64,13 +67,15 @@ public:
 
 private:
     std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered
+    uint64_t bytes_after_start(const struct stat& info) const;
     std::size_t read_fd(uint8_t* out, std::size_t n);
 
     std::string name_;
     int fd_ = -1;
     bool owns_fd_ = false;
     FileIdentity identity_{};
-    std::optional<uint64_t> size_;
+    std::optional<uint64_t> size_;  // bytes from start_ to the end of a regular file
+    uint64_t start_ = 0;            // file position when opened
     uint64_t offset_ = 0;
     std::vector<uint8_t> buffer_;
     std::size_t begin_ = 0;  // first unread buffered byte

@@ -15,6 +15,11 @@ struct Y4mCase {
     std::string layout;
 };
 
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 void PrintTo(const Y4mCase& c, std::ostream* os) { *os << c.header; }
 
 class Y4mRoundTrip : public CliTest, public ::testing::WithParamInterface<Y4mCase> {};
@@ -163,7 +168,12 @@ TEST_F(CliTest, StandardInputAndOutput) {
     run = shell("cat in.y4m | " + quoted(zanfor_program()) + " enhance - - --mode 1 --strength 4 | cat > piped.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    for (const char* name : {"redirected.y4m", "piped.y4m"}) {
+    // Standard input that starts part-way into a file.
+    write_file(path("prefixed.bin"), concat(to_bytes("skip me\n"), in));
+    run = shell("(read -r line; " + quoted(zanfor_program()) +
+                " enhance - offset.y4m --mode 1 --strength 4) < prefixed.bin");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"redirected.y4m", "piped.y4m", "offset.y4m"}) {
         SCOPED_TRACE(name);
         expect_enhanced_video(in, read_file(path(name)), true, 352, 288, "420", 1, 4);
     }
