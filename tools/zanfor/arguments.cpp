@@ -1,0 +1,114 @@
+#include "arguments.h"
+
+#include <charconv>
+
+#include "raw_yuv.h"
+#include "tool_error.h"
+
+namespace zanfor::cli {
+namespace {
+
+bool all_digits(const std::string& text) {
+    if (text.empty() || text.size() > 18) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Arguments::value(const std::string& name) const {
+    const auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+}
+
+Arguments parse_arguments(const std::vector<std::string>& args, const std::set<std::string>& value_options,
+                          const std::set<std::string>& flag_options) {
+    Arguments result;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (options_done || arg == "-" || !arg.starts_with("-")) {
+            result.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        if (arg == "-h") arg = "--help";
+        if (arg == "-q") arg = "--quiet";
+        if (!arg.starts_with("--")) throw UsageError("unknown option '" + arg + "'");
+        std::string name = arg.substr(2);
+        std::optional<std::string> inline_value;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            inline_value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (value_options.count(name)) {
+            if (!inline_value) {
+                if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+                inline_value = args[++i];
+            }
+            result.values[name] = *inline_value;
+        } else if (flag_options.count(name)) {
+            if (inline_value) throw UsageError("option --" + name + " takes no value");
+            result.flags.insert(name);
+        } else {
+            throw UsageError("unknown option '--" + name + "'");
+        }
+    }
+    return result;
+}
+
+uint32_t parse_mode(const std::string& text) {
+    if (text == "1" || text == "dark-curve") return 1;
+    if (text == "2" || text == "black-stretch") return 2;
+    throw UsageError("invalid --mode '" + text + "': use dark-curve (1) or black-stretch (2)");
+}
+
+uint32_t parse_strength(const std::string& text) {
+    if (all_digits(text)) {
+        const unsigned long long value = std::stoull(text);
+        if (value <= 10) return static_cast<uint32_t>(value);
+    }
+    throw UsageError("invalid --strength '" + text + "': use a whole number from 0 to 10");
+}
+
+std::pair<uint32_t, uint32_t> parse_size(const std::string& text) {
+    const auto x = text.find('x');
+    if (x != std::string::npos) {
+        const std::string width = text.substr(0, x), height = text.substr(x + 1);
+        if (all_digits(width) && all_digits(height) && width.size() <= 9 && height.size() <= 9)
+            return {static_cast<uint32_t>(std::stoul(width)), static_cast<uint32_t>(std::stoul(height))};
+    }
+    throw UsageError("invalid --size '" + text + "': use WIDTHxHEIGHT, for example 1920x1080");
+}
+
+uint64_t parse_count(const std::string& text, const std::string& name) {
+    if (!all_digits(text)) throw UsageError("invalid --" + name + " '" + text + "': use a whole number");
+    return std::stoull(text);
+}
+
+std::optional<RawLayout> raw_layout(const Arguments& arguments) {
+    const auto size = arguments.value("size");
+    const auto format = arguments.value("format");
+    if (!size && !format) return std::nullopt;
+    if (!size) throw UsageError("--format needs --size WxH as well (raw input)");
+    RawLayout layout;
+    std::tie(layout.width, layout.height) = parse_size(*size);
+    if (format) {
+        const auto chroma = parse_raw_format(*format);
+        if (!chroma) throw UsageError("invalid --format '" + *format + "': use yuv420p, yuv422p, yuv444p or gray");
+        layout.chroma = *chroma;
+    }
+    return layout;
+}
+
+uint32_t strength_or(const Arguments& arguments, uint32_t fallback) {
+    const auto text = arguments.value("strength");
+    return text ? parse_strength(*text) : fallback;
+}
+
+}  // namespace zanfor::cli

@@ -1,0 +1,49 @@
+#include <cstdio>
+
+#include "arguments.h"
+#include "commands.h"
+#include "compare_picture.h"
+#include "output_file.h"
+#include "tool_error.h"
+
+namespace zanfor::cli {
+
+const char* const kCompareUsage =
+    "usage: zanfor compare IN OUT.png [options]\n"
+    "\n"
+    "Writes one PNG picture: the luma of a frame of IN, the same after mode 1\n"
+    "(dark-curve) and after mode 2 (black-stretch), each with its luma histogram\n"
+    "and its tone curve (input value -> output value) below it.\n"
+    "\n"
+    "  --frame N         the frame to show, counting from 0 (default 0)\n"
+    "  --strength S      0..10 (default 5)\n"
+    "  --size WxH        read IN as raw planar YUV of this size\n"
+    "  --format F        raw layout: yuv420p (default), yuv422p, yuv444p, gray\n";
+
+int run_compare(const Args& args) {
+    const Arguments arguments = parse_arguments(args, {"frame", "strength", "size", "format"}, {"help"});
+    if (arguments.has("help")) {
+        std::fputs(kCompareUsage, stdout);
+        return kExitOk;
+    }
+    if (arguments.operands.size() != 2) throw UsageError("compare needs an input and an output picture (IN OUT.png)");
+    const uint32_t strength = strength_or(arguments, 5);
+    const auto frame_text = arguments.value("frame");
+    const uint64_t wanted = frame_text ? parse_count(*frame_text, "frame") : 0;
+
+    InputFile in(arguments.operands[0]);
+    const auto input = open_frame_input(in, raw_layout(arguments));
+    OutputFile out(arguments.operands[1], &in.identity());
+    Frame frame;
+    bool found = false;
+    while (!found && input->read(frame)) found = frame.number == wanted;
+    if (!found) {
+        throw ToolError(in.name() + ": has no frame " + std::to_string(wanted) + " (it has " +
+                        std::to_string(frame.number + (frame.bytes.empty() ? 0 : 1)) + " frames, counted from 0)");
+    }
+    complete_frame(frame);
+    write_png(render_comparison(frame.luma(), frame.width, frame.height, strength), out);
+    return kExitOk;
+}
+
+}  // namespace zanfor::cli

@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "commands.h"
+#include "compare_picture.h"
+#include "demo_scene.h"
+#include "output_file.h"
+#include "tool_error.h"
+#include "zanfor_rizazeridez.h"
+
+namespace zanfor::cli {
+
+const char* const kDemoUsage =
+    "usage: zanfor demo [DIR] [--frames N]\n"
+    "\n"
+    "Synthesises a dark, low-contrast 720x576 scene, enhances it in both modes\n"
+    "at strengths 3, 6 and 10, and writes into DIR (default ./zanfor-demo):\n"
+    "  scene.y4m                        the original\n"
+    "  dark-curve-sS.y4m, black-stretch-sS.y4m   the enhanced videos\n"
+    "  compare-sS.png                   original, mode 1 and mode 2 of the middle frame\n"
+    "and prints the time the library took for every frame.\n"
+    "\n"
+    "  --frames N        length of the scene (default 75: 3 s at 25 frames/s)\n";
+
+namespace {
+
+constexpr uint32_t kDemoStrengths[] = {3, 6, 10};
+constexpr uint32_t kDefaultFrames = 75;
+
+struct Setting {
+    uint32_t mode;
+    uint32_t strength;
+    std::string file;
+    std::vector<double> milliseconds;
+};
+
+void write_y4m(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& frames) {
+    OutputFile out(path.string(), nullptr);
+    const std::string header = kDemoY4mHeader;
+    out.write(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+    static constexpr char kFrameLine[] = "FRAME\n";
+    for (const auto& frame : frames) {
+        out.write(reinterpret_cast<const uint8_t*>(kFrameLine), sizeof kFrameLine - 1);
+        out.write(frame.data(), frame.size());
+    }
+    out.commit();
+}
+
+// Enhances every frame in place, timing each call of the library.
+std::vector<double> enhance_all(std::vector<std::vector<uint8_t>>& frames, uint32_t mode, uint32_t strength) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> milliseconds;
+    for (auto& frame : frames) {
+        const auto start = Clock::now();
+        const EnhanceStatus status = ContrastEnhanceInterface(frame.data(), kDemoGeometry.width, kDemoGeometry.width,
+                                                              kDemoGeometry.height, mode, strength);
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (status != ENHANCE_STATUS_OK) throw ToolError("demo: the library refused a frame");
+    }
+    return milliseconds;
+}
+
+void print_timings(const std::vector<Setting>& settings, uint32_t frame_count) {
+    std::printf("\nTime the library took per frame, in milliseconds:\n\n frame");
+    for (const Setting& setting : settings)
+        std::printf("  %s s=%-2u", setting.mode == 1 ? "mode 1" : "mode 2", setting.strength);
+    std::printf("\n");
+    for (uint32_t i = 0; i < frame_count; ++i) {
+        std::printf("%6u", i);
+        for (const Setting& setting : settings) std::printf("  %11.3f", setting.milliseconds[i]);
+        std::printf("\n");
+    }
+    std::printf("  mean");
+    for (const Setting& setting : settings) {
+        double sum = 0;
+        for (double ms : setting.milliseconds) sum += ms;
+        std::printf("  %11.3f", sum / static_cast<double>(frame_count));
+    }
+    std::printf("\n   fps");
+    for (const Setting& setting : settings) {
+        double sum = 0;
+        for (double ms : setting.milliseconds) sum += ms;
+        std::printf("  %11.0f", sum > 0 ? 1000.0 * frame_count / sum : 0.0);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int run_demo(const Args& args) {
+    const Arguments arguments = parse_arguments(args, {"frames"}, {"help"});
+    if (arguments.has("help")) {
+        std::fputs(kDemoUsage, stdout);
+        return kExitOk;
+    }
+    if (arguments.operands.size() > 1) throw UsageError("demo takes at most one folder (DIR)");
+    const auto frames_text = arguments.value("frames");
+    const uint64_t frame_count = frames_text ? parse_count(*frames_text, "frames") : kDefaultFrames;
+    if (frame_count < 1 || frame_count > 10000) throw UsageError("invalid --frames: use 1 to 10000");
+    const std::filesystem::path folder = arguments.operands.empty() ? "zanfor-demo" : arguments.operands[0];
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw ToolError(folder.string() + ": cannot create the folder: " + error.message());
+
+    const auto count = static_cast<uint32_t>(frame_count);
+    std::printf("zanfor demo: a dark %ux%u scene of %u frames (%.1f s at %u frames/s)\n", kDemoGeometry.width,
+                kDemoGeometry.height, count, static_cast<double>(count) / kDemoFramesPerSecond, kDemoFramesPerSecond);
+    std::vector<std::vector<uint8_t>> scene(count, std::vector<uint8_t>(kDemoGeometry.frame_bytes()));
+    for (uint32_t i = 0; i < count; ++i) draw_demo_frame(i, count, scene[i].data());
+    write_y4m(folder / "scene.y4m", scene);
+
+    std::vector<Setting> settings;
+    for (uint32_t mode : {1u, 2u}) {
+        for (uint32_t strength : kDemoStrengths) {
+            Setting setting{mode, strength,
+                            std::string(mode == 1 ? "dark-curve" : "black-stretch") + "-s" + std::to_string(strength) +
+                                ".y4m",
+                            {}};
+            std::vector<std::vector<uint8_t>> frames = scene;
+            setting.milliseconds = enhance_all(frames, mode, strength);
+            write_y4m(folder / setting.file, frames);
+            settings.push_back(std::move(setting));
+        }
+    }
+
+    std::vector<std::string> pictures;
+    for (uint32_t strength : kDemoStrengths) {
+        const std::string name = "compare-s" + std::to_string(strength) + ".png";
+        OutputFile out((folder / name).string(), nullptr);
+        write_png(render_comparison(scene[count / 2].data(), kDemoGeometry.width, kDemoGeometry.height, strength),
+                  out);
+        pictures.push_back(name);
+    }
+
+    print_timings(settings, count);
+
+    const std::filesystem::path shown = std::filesystem::absolute(folder, error).lexically_normal();
+    std::printf("\nFiles in %s:\n", (error ? folder : shown).string().c_str());
+    std::printf("  %-24s the original scene\n", "scene.y4m");
+    for (const Setting& setting : settings)
+        std::printf("  %-24s mode %u (%s), strength %u\n", setting.file.c_str(), setting.mode,
+                    setting.mode == 1 ? "dark-curve" : "black-stretch", setting.strength);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        std::printf("  %-24s frame %u: original, mode 1, mode 2 at strength %u\n", pictures[i].c_str(), count / 2,
+                    kDemoStrengths[i]);
+    std::printf("Play a video with, for example: ffplay %s\n", (folder / "dark-curve-s6.y4m").string().c_str());
+    return kExitOk;
+}
+
+}  // namespace zanfor::cli

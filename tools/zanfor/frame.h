@@ -1,0 +1,71 @@
+// One frame or picture as it moves through the tool, and the two ends that
+// produce and consume frames in a container's own format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "frame_geometry.h"
+
+namespace zanfor::cli {
+
+class InputFile;
+class OutputFile;
+
+// Bytes of a frame still to be read from a regular file by position, so
+// that a worker thread can copy them in rather than the reading thread.
+struct DeferredRead {
+    const InputFile* source = nullptr;
+    uint64_t offset = 0;    // where in the file they begin
+    std::size_t at = 0;     // where in Frame::bytes they go
+    std::size_t count = 0;  // 0: nothing is deferred
+};
+
+struct Frame {
+    uint64_t number = 0;          // 0 for the first frame
+    std::vector<uint8_t> bytes;   // the frame as stored: a Y4M FRAME line and planes, raw planes, picture samples
+    std::size_t luma_offset = 0;  // where the luma plane starts in bytes, when it is stored there
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // Pictures whose luma is not stored as a plane (RGB, grey with alpha)
+    // carry it here, derived from bytes; the writer applies the change.
+    bool luma_derived = false;
+    std::vector<uint8_t> derived_luma;
+    DeferredRead deferred;
+
+    uint8_t* luma() { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
+    const uint8_t* luma() const { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
+    uint32_t luma_stride() const { return width; }
+};
+
+// Reads the deferred bytes of a frame, if any; throws ToolError, naming the
+// file and the frame, when the file has become shorter.
+void complete_frame(Frame& frame);
+
+class FrameOutput {
+public:
+    virtual ~FrameOutput() = default;
+    virtual void write(Frame& frame) = 0;
+    // Everything after the last frame, then commits the file.
+    virtual void finish() = 0;
+};
+
+class FrameInput {
+public:
+    virtual ~FrameInput() = default;
+    // Fills frame with the next frame; false after the last one.
+    virtual bool read(Frame& frame) = 0;
+    // The number of frames, when the size of the input tells it; asked
+    // after the first frame has been read.
+    virtual std::optional<uint64_t> frame_count() const = 0;
+    virtual FrameGeometry geometry() const = 0;
+    // A writer of the same format, for the enhanced frames.
+    virtual std::unique_ptr<FrameOutput> make_output(OutputFile& file) const = 0;
+    // "Y4M", "PNG" and so on.
+    virtual const char* format_name() const = 0;
+};
+
+}  // namespace zanfor::cli

@@ -1,0 +1,87 @@
+// An input read in large blocks: a named file or standard input ("-").
+// Small reads (header lines, detection) go through a buffer; frame payloads
+// are read straight into the caller's memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct stat;
+
+namespace zanfor::cli {
+
+struct Frame;
+
+// Identifies a file on its device, to tell whether two names are one file.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool regular = false;
+};
+
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The name used in messages: the path, or "standard input".
+    const std::string& name() const { return name_; }
+    const FileIdentity& identity() const { return identity_; }
+    // The bytes of a regular file from where reading began; unknown for
+    // pipes and terminals.
+    std::optional<uint64_t> size() const { return size_; }
+    // Bytes consumed so far.
+    uint64_t offset() const { return offset_; }
+
+    // Up to n bytes ahead, without consuming them; fewer at the end.
+    std::span<const uint8_t> peek(std::size_t n);
+    // Reads up to n bytes into out; fewer only at the end of the input.
+    std::size_t read(uint8_t* out, std::size_t n);
+    // Consumes the bytes up to and including the next '\n' into line.
+    enum class Line { kComplete, kEnd, kUnterminated, kTooLong };
+    Line read_line(std::string& line, std::size_t max_length);
+    // Whether read_at and skip work: a regular file.
+    bool positional() const { return size_.has_value(); }
+    // Moves out up to n bytes that are already buffered; returns how many.
+    std::size_t take_buffered(uint8_t* out, std::size_t n);
+    // Consumes n bytes without reading them. Positional inputs only.
+    void skip(uint64_t n);
+    // Reads up to n bytes from offset without moving the read position;
+    // fewer only at the end of the file. Safe to call from several threads.
+    std::size_t read_at(uint8_t* out, std::size_t n, uint64_t offset) const;
+    // The most a refill of the buffer reads; small when most bytes are
+    // read by position instead.
+    void set_read_ahead(std::size_t bytes) { read_ahead_ = bytes; }
+    // Reads n bytes into frame.bytes from at: on a positional input only
+    // what is buffered, leaving the rest to complete_frame (frame.deferred).
+    // Returns how many bytes the input has, fewer than n only at its end.
+    std::size_t read_or_defer(Frame& frame, std::size_t at, std::size_t n);
+    // Everything that is left, refusing more than limit bytes.
+    std::vector<uint8_t> read_rest(std::size_t limit);
+
+private:
+    std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered
+    uint64_t bytes_after_start(const struct stat& info) const;
+    std::size_t read_fd(uint8_t* out, std::size_t n);
+
+    std::string name_;
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    FileIdentity identity_{};
+    std::optional<uint64_t> size_;  // bytes from start_ to the end of a regular file
+    uint64_t start_ = 0;            // file position when opened
+    uint64_t offset_ = 0;
+    std::vector<uint8_t> buffer_;
+    std::size_t begin_ = 0;  // first unread buffered byte
+    std::size_t end_ = 0;    // one past the last buffered byte
+    bool eof_ = false;
+    std::size_t read_ahead_ = 0;  // 0: as much as the buffer holds
+};
+
+}  // namespace zanfor::cli

@@ -1,0 +1,57 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "arguments.h"
+#include "commands.h"
+#include "inspect_report.h"
+#include "progress.h"
+#include "tool_error.h"
+
+namespace zanfor::cli {
+
+const char* const kInspectUsage =
+    "usage: zanfor inspect IN [options]\n"
+    "\n"
+    "Prints, for every frame of IN, the statistics and parameters each mode\n"
+    "would use: mode 1 mean, threshold, boost, dark mean and gain; mode 2 dark\n"
+    "count, black level and gain. Frames are numbered from 0.\n"
+    "\n"
+    "  --strength S      the strength the parameters are for, 0..10 (default 5)\n"
+    "  --json            one JSON object per line instead of a table\n"
+    "  --size WxH        read IN as raw planar YUV of this size\n"
+    "  --format F        raw layout: yuv420p (default), yuv422p, yuv444p, gray\n"
+    "  -q, --quiet       no progress line\n";
+
+int run_inspect(const Args& args) {
+    const Arguments arguments = parse_arguments(args, {"strength", "size", "format"}, {"json", "quiet", "help"});
+    if (arguments.has("help")) {
+        std::fputs(kInspectUsage, stdout);
+        return kExitOk;
+    }
+    if (arguments.operands.size() != 1) throw UsageError("inspect needs one input (IN)");
+    const uint32_t strength = strength_or(arguments, 5);
+    const bool json = arguments.has("json");
+
+    InputFile in(arguments.operands[0]);
+    const auto input = open_frame_input(in, raw_layout(arguments));
+    // A table on the terminal would be broken up by the progress line.
+    ProgressLine progress(!arguments.has("quiet") && ::isatty(STDOUT_FILENO) != 1);
+    if (!json) std::fputs(inspect_table_header().c_str(), stdout);
+    Frame frame;
+    uint64_t done = 0;
+    while (input->read(frame)) {
+        complete_frame(frame);
+        const FrameAnalysis analysis = analyze_frame(frame.luma(), frame.luma_stride(), frame.width, frame.height,
+                                                     strength);
+        const std::string line = json ? inspect_json_line(frame.number, analysis)
+                                      : inspect_table_row(frame.number, analysis);
+        std::fputs(line.c_str(), stdout);
+        progress.update(++done, input->frame_count());
+    }
+    progress.finish();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw ToolError("standard output: write error");
+    return kExitOk;
+}
+
+}  // namespace zanfor::cli

@@ -1,0 +1,32 @@
+// PNG decoding and encoding through libpng, to 8-bit samples and back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zanfor::cli {
+
+struct PngPixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t channels = 0;        // 1 grey, 2 grey + alpha, 3 RGB, 4 RGB + alpha
+    std::vector<uint8_t> pixels;  // rows top to bottom, channels interleaved
+};
+
+inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Palette pictures come out as RGB (with alpha when they have
+// transparency), grey of fewer than 8 bits as 8-bit grey. Throws ToolError
+// naming source for 16-bit samples and for anything libpng cannot read.
+// check_size sees the size before any sample is decoded and may throw.
+PngPixels decode_png(const std::vector<uint8_t>& file, const std::string& source,
+                     const std::function<void(uint32_t, uint32_t)>& check_size);
+
+// An 8-bit PNG of the given channels, without interlacing.
+std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
+                                const std::string& target);
+
+}  // namespace zanfor::cli

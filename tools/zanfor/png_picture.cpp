@@ -1,0 +1,58 @@
+#include "png_picture.h"
+
+#include "output_file.h"
+#include "png_codec.h"
+#include "rgb_luma.h"
+#include "tool_error.h"
+
+namespace zanfor::cli {
+namespace {
+
+// Larger than any PNG of an accepted size needs.
+constexpr std::size_t kMaxPngFileBytes = std::size_t{256} << 20;
+
+}  // namespace
+
+PngInput::PngInput(InputFile& file) : file_(file) {
+    const std::string& name = file_.name();
+    PngPixels picture = decode_png(file_.read_rest(kMaxPngFileBytes), name, [&](uint32_t width, uint32_t height) {
+        check_geometry({width, height, ChromaLayout::kMono}, name);
+    });
+    width_ = picture.width;
+    height_ = picture.height;
+    channels_ = picture.channels;
+    pixels_ = std::move(picture.pixels);
+}
+
+bool PngInput::read(Frame& frame) {
+    if (done_) return false;
+    done_ = true;
+    frame.number = 0;
+    frame.width = width_;
+    frame.height = height_;
+    frame.luma_offset = 0;
+    frame.deferred = {};
+    frame.bytes = std::move(pixels_);
+    frame.luma_derived = channels_ != 1;
+    if (frame.luma_derived) {
+        frame.derived_luma.resize(std::size_t{width_} * height_);
+        luma_from_pixels(frame.bytes.data(), frame.derived_luma.size(), channels_, frame.derived_luma.data());
+    }
+    return true;
+}
+
+std::unique_ptr<FrameOutput> PngInput::make_output(OutputFile& file) const {
+    return std::make_unique<PngOutput>(file, channels_);
+}
+
+void PngOutput::write(Frame& frame) {
+    const std::size_t count = std::size_t{frame.width} * frame.height;
+    if (frame.luma_derived) apply_luma(frame.bytes.data(), count, channels_, frame.derived_luma.data());
+    const std::vector<uint8_t> encoded =
+        encode_png(frame.bytes.data(), frame.width, frame.height, channels_, file_.name());
+    file_.write(encoded.data(), encoded.size());
+}
+
+void PngOutput::finish() { file_.commit(); }
+
+}  // namespace zanfor::cli

@@ -1,0 +1,42 @@
+// PNG pictures as one frame: grey samples are the luma plane itself; RGB is
+// enhanced through its BT.601 luma; alpha passes through.
+#pragma once
+
+#include <memory>
+
+#include "frame.h"
+#include "input_file.h"
+
+namespace zanfor::cli {
+
+class PngInput final : public FrameInput {
+public:
+    explicit PngInput(InputFile& file);
+
+    bool read(Frame& frame) override;
+    std::optional<uint64_t> frame_count() const override { return 1; }
+    FrameGeometry geometry() const override { return {width_, height_, ChromaLayout::kMono}; }
+    std::unique_ptr<FrameOutput> make_output(OutputFile& file) const override;
+    const char* format_name() const override { return "PNG"; }
+
+private:
+    InputFile& file_;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    uint32_t channels_ = 0;
+    std::vector<uint8_t> pixels_;
+    bool done_ = false;
+};
+
+class PngOutput final : public FrameOutput {
+public:
+    PngOutput(OutputFile& file, uint32_t channels) : file_(file), channels_(channels) {}
+    void write(Frame& frame) override;
+    void finish() override;
+
+private:
+    OutputFile& file_;
+    uint32_t channels_;
+};
+
+}  // namespace zanfor::cli

@@ -1,0 +1,57 @@
+#include "progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zanfor::cli {
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+
+}  // namespace
+
+ProgressLine::ProgressLine(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO) == 1) {}
+
+ProgressLine::~ProgressLine() {
+    if (drawn_) std::fputc('\n', stderr);
+}
+
+void ProgressLine::update(uint64_t frames_done, std::optional<uint64_t> total) {
+    frames_done_ = frames_done;
+    total_ = total;
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - last_draw_ < kRedrawInterval) return;
+    last_draw_ = now;
+    draw(frames_done, total);
+}
+
+void ProgressLine::finish() {
+    if (!shown_) return;
+    draw(frames_done_, total_);
+    std::fputc('\n', stderr);
+    drawn_ = false;
+}
+
+void ProgressLine::draw(uint64_t frames_done, std::optional<uint64_t> total) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double fps = seconds > 0 ? static_cast<double>(frames_done) / seconds : 0.0;
+    char line[160];
+    int n = std::snprintf(line, sizeof line, "\rframe %llu", static_cast<unsigned long long>(frames_done));
+    if (total && *total >= frames_done && *total > 0) {
+        n += std::snprintf(line + n, sizeof line - n, "/%llu %3.0f%%", static_cast<unsigned long long>(*total),
+                           100.0 * static_cast<double>(frames_done) / static_cast<double>(*total));
+    }
+    n += std::snprintf(line + n, sizeof line - n, "  %.1f fps", fps);
+    if (total && *total > frames_done && fps > 0) {
+        const auto left = static_cast<unsigned long long>(static_cast<double>(*total - frames_done) / fps + 0.5);
+        n += std::snprintf(line + n, sizeof line - n, "  ETA %llu:%02llu", left / 60, left % 60);
+    }
+    std::snprintf(line + n, sizeof line - n, "\033[K");
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+}  // namespace zanfor::cli

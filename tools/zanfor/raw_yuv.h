@@ -1,0 +1,43 @@
+// Raw planar video: frames of Y, then U and V (none for grey), back to back,
+// of a size and layout given on the command line.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frame.h"
+#include "input_file.h"
+
+namespace zanfor::cli {
+
+// "yuv420p", "yuv422p", "yuv444p" or "gray"; nullopt for anything else.
+std::optional<ChromaLayout> parse_raw_format(const std::string& name);
+
+class RawYuvInput final : public FrameInput {
+public:
+    RawYuvInput(InputFile& file, FrameGeometry geometry);
+
+    bool read(Frame& frame) override;
+    std::optional<uint64_t> frame_count() const override;
+    FrameGeometry geometry() const override { return geometry_; }
+    std::unique_ptr<FrameOutput> make_output(OutputFile& file) const override;
+    const char* format_name() const override { return "raw YUV"; }
+
+private:
+    InputFile& file_;
+    FrameGeometry geometry_;
+    uint64_t next_number_ = 0;
+};
+
+class RawYuvOutput final : public FrameOutput {
+public:
+    explicit RawYuvOutput(OutputFile& file) : file_(file) {}
+    void write(Frame& frame) override;
+    void finish() override;
+
+private:
+    OutputFile& file_;
+};
+
+}  // namespace zanfor::cli

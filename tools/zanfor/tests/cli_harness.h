@@ -1,0 +1,77 @@
+// Runs the real zanfor program on fixtures made here, and checks its
+// output against the library called directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct RunResult {
+    int status = -1;  // the exit status, or -1 when it did not exit normally
+    std::string out;  // standard output, unless redirected to a file
+    std::string err;
+};
+
+Bytes read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const Bytes& bytes);
+void write_file(const std::filesystem::path& path, const std::string& text);
+Bytes to_bytes(const std::string& text);
+std::string quoted(const std::string& text);
+
+// Samples with a seeded generator: mostly dark, with some bright ones.
+Bytes dark_samples(std::size_t count, uint32_t seed);
+
+// The plane after the library has enhanced it (stride = width).
+Bytes library_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength);
+
+// Bytes per frame of planar video: luma, and each chroma plane.
+struct PlaneSizes {
+    std::size_t luma;
+    std::size_t chroma;  // one of the two chroma planes; 0 for grey
+    std::size_t frame() const { return luma + 2 * chroma; }
+};
+// layout: "420", "422", "444" or "mono".
+PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout);
+
+// Checks that out is planar video in like in, frame after frame, whose luma
+// is the library's enhancement of in's luma and whose chroma is in's. A Y4M
+// stream (y4m = true) must also repeat the header and every FRAME line.
+void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t width, uint32_t height,
+                           const std::string& layout, uint32_t mode, uint32_t strength);
+
+// A Y4M stream of the given header line (without '\n') and frame count;
+// FRAME lines get parameters on odd frames.
+Bytes make_y4m(const std::string& header, uint32_t width, uint32_t height, const std::string& layout,
+               uint32_t frames, uint32_t seed);
+
+// A fixture folder per test, removed when the test passes.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    std::string arg(const std::string& name) const { return quoted(path(name).string()); }
+    // Runs "zanfor ARGS" in the fixture folder; stdin_file and stdout_file
+    // redirect the standard streams when not empty.
+    RunResult zanfor(const std::string& args, const std::string& stdin_file = "",
+                     const std::string& stdout_file = "") const;
+    // Runs a shell command line (bash, with pipefail) in the fixture folder.
+    RunResult shell(const std::string& command) const;
+    // The names in the fixture folder, sorted.
+    std::vector<std::string> listing() const;
+
+    std::filesystem::path dir_;
+};
+
+const char* zanfor_program();
+bool have_ffmpeg();
+
+}  // namespace cli_test

@@ -1,0 +1,223 @@
+// zanfor enhance on every input format: only the luma changes, and it
+// changes exactly as the library changes it.
+#include <png.h>
+
+#include "cli_harness.h"
+#include "rgb_luma.h"
+
+namespace cli_test {
+namespace {
+
+struct Y4mCase {
+    std::string name;
+    std::string header;
+    uint32_t width, height;
+    std::string layout;
+};
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void PrintTo(const Y4mCase& c, std::ostream* os) { *os << c.header; }
+
+class Y4mRoundTrip : public CliTest, public ::testing::WithParamInterface<Y4mCase> {};
+
+TEST_P(Y4mRoundTrip, OnlyLumaChangesAsTheLibraryChangesIt) {
+    const Y4mCase& c = GetParam();
+    const Bytes in = make_y4m(c.header, c.width, c.height, c.layout, 4, 7);
+    write_file(path("in.y4m"), in);
+    for (const uint32_t mode : {1u, 2u}) {
+        const uint32_t strength = mode == 1 ? 10 : 6;
+        const RunResult run = zanfor("enhance in.y4m out.y4m -q --mode " + std::to_string(mode) + " --strength " +
+                                     std::to_string(strength));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        expect_enhanced_video(in, read_file(path("out.y4m")), true, c.width, c.height, c.layout, mode, strength);
+    }
+    EXPECT_EQ(read_file(path("in.y4m")), in) << "the input was modified";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourSpaces, Y4mRoundTrip,
+    ::testing::Values(Y4mCase{"C420jpeg", "YUV4MPEG2 W176 H144 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG", 176, 144, "420"},
+                      Y4mCase{"C420mpeg2", "YUV4MPEG2 W186 H150 F30000:1001 It A10:11 C420mpeg2", 186, 150, "420"},
+                      Y4mCase{"C420paldv", "YUV4MPEG2 W360 H148 F25:1 Ib A0:0 C420paldv", 360, 148, "420"},
+                      Y4mCase{"C420", "YUV4MPEG2 W354 H146 C420 F24:1", 354, 146, "420"},
+                      Y4mCase{"NoColourTag", "YUV4MPEG2 W176 H144 F25:1 Im X", 176, 144, "420"},
+                      Y4mCase{"C422", "YUV4MPEG2 W178 H145 F50:1 I? C422", 178, 145, "422"},
+                      Y4mCase{"C444", "YUV4MPEG2 W181 H144 F25:1 C444 XCOLORRANGE=FULL", 181, 144, "444"},
+                      Y4mCase{"Cmono", "YUV4MPEG2 W177 H147 Cmono", 177, 147, "mono"},
+                      Y4mCase{"LargestSize", "YUV4MPEG2 W1920 H1088 F25:1 C420jpeg", 1920, 1088, "420"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(CliTest, ThreadCountDoesNotChangeTheOutput) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W720 H576 F25:1 C420jpeg", 720, 576, "420", 20, 3));
+    ASSERT_EQ(zanfor("enhance in.y4m one.y4m --mode 1 --strength 8 --threads 1").status, 0);
+    ASSERT_EQ(zanfor("enhance in.y4m many.y4m --mode 1 --strength 8 --threads 7").status, 0);
+    EXPECT_EQ(read_file(path("one.y4m")), read_file(path("many.y4m")));
+}
+
+TEST_F(CliTest, RawPlanarFormats) {
+    struct RawCase {
+        const char* format;
+        const char* layout;
+    };
+    for (const RawCase c : {RawCase{"yuv420p", "420"}, RawCase{"yuv422p", "422"}, RawCase{"yuv444p", "444"},
+                            RawCase{"gray", "mono"}}) {
+        SCOPED_TRACE(c.format);
+        const uint32_t width = 200, height = 160;
+        const Bytes in = dark_samples(plane_sizes(width, height, c.layout).frame() * 3, 11);
+        write_file(path("in.yuv"), in);
+        const RunResult run =
+            zanfor(std::string("enhance in.yuv out.yuv --size 200x160 --mode black-stretch --strength 7 --format ") +
+                   c.format);
+        ASSERT_EQ(run.status, 0) << run.err;
+        expect_enhanced_video(in, read_file(path("out.yuv")), false, width, height, c.layout, 2, 7);
+    }
+}
+
+TEST_F(CliTest, PgmPicture) {
+    const uint32_t width = 193, height = 151;
+    const Bytes samples = dark_samples(std::size_t{width} * height, 5);
+    Bytes in = to_bytes("P5\n# a comment line\n193 151\n255\n");
+    const std::size_t header = in.size();
+    in.insert(in.end(), samples.begin(), samples.end());
+    write_file(path("in.pgm"), in);
+    const RunResult run = zanfor("enhance in.pgm out.pgm --mode dark-curve --strength 9");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Bytes expected = to_bytes("P5\n193 151\n255\n");
+    const Bytes luma = library_enhanced(&in[header], width, height, 1, 9);
+    expected.insert(expected.end(), luma.begin(), luma.end());
+    EXPECT_EQ(read_file(path("out.pgm")), expected);
+}
+
+Bytes encode_png(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    Bytes encoded(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr));
+    encoded.resize(size);
+    return encoded;
+}
+
+Bytes decode_png(const Bytes& file, uint32_t format, uint32_t& width, uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
+    image.format = format;
+    width = image.width;
+    height = image.height;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    return pixels;
+}
+
+TEST_F(CliTest, PngGreyAndColourPictures) {
+    struct PngCase {
+        const char* name;
+        uint32_t format;
+        uint32_t channels;
+    };
+    const uint32_t width = 240, height = 180;
+    for (const PngCase c : {PngCase{"grey", PNG_FORMAT_GRAY, 1}, PngCase{"rgb", PNG_FORMAT_RGB, 3},
+                            PngCase{"rgba", PNG_FORMAT_RGBA, 4}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = std::size_t{width} * height;
+        const Bytes pixels = dark_samples(count * c.channels, 21);
+        write_file(path("in.png"), encode_png(pixels, width, height, c.format));
+        const RunResult run = zanfor("enhance in.png out.png --mode 2 --strength 10");
+        ASSERT_EQ(run.status, 0) << run.err;
+        uint32_t out_width = 0, out_height = 0;
+        const Bytes out = decode_png(read_file(path("out.png")), c.format, out_width, out_height);
+        ASSERT_EQ(out_width, width);
+        ASSERT_EQ(out_height, height);
+
+        // The expected picture: the library's luma; R, G and B each moved by
+        // the change of their pixel's BT.601 luma; alpha untouched.
+        Bytes luma(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t* p = &pixels[i * c.channels];
+            luma[i] = c.channels == 1 ? p[0] : zanfor::cli::bt601_luma(p[0], p[1], p[2]);
+        }
+        const Bytes enhanced = library_enhanced(luma.data(), width, height, 2, 10);
+        Bytes expected = pixels;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int change = int{enhanced[i]} - luma[i];
+            for (uint32_t k = 0; k < (c.channels == 1 ? 1u : 3u); ++k) {
+                const int v = pixels[i * c.channels + k] + change;
+                expected[i * c.channels + k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+        }
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST_F(CliTest, StandardInputAndOutput) {
+    const Bytes in = make_y4m("YUV4MPEG2 W352 H288 F25:1 C420jpeg", 352, 288, "420", 3, 9);
+    write_file(path("in.y4m"), in);
+    // Redirected files, and pipes that cannot be sized or sought.
+    RunResult run = zanfor("enhance - - --mode 1 --strength 4", path("in.y4m").string(), path("redirected.y4m"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = shell("cat in.y4m | " + quoted(zanfor_program()) + " enhance - - --mode 1 --strength 4 | cat > piped.y4m");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Standard input that starts part-way into a file.
+    write_file(path("prefixed.bin"), concat(to_bytes("skip me\n"), in));
+    run = shell("(read -r line; " + quoted(zanfor_program()) +
+                " enhance - offset.y4m --mode 1 --strength 4) < prefixed.bin");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"redirected.y4m", "piped.y4m", "offset.y4m"}) {
+        SCOPED_TRACE(name);
+        expect_enhanced_video(in, read_file(path(name)), true, 352, 288, "420", 1, 4);
+    }
+    // Raw input from a pipe, Y4M read from a file to standard output.
+    write_file(path("in.yuv"), dark_samples(plane_sizes(176, 144, "422").frame() * 2, 4));
+    run = shell("cat in.yuv | " + quoted(zanfor_program()) +
+                " enhance - raw.yuv --size 176x144 --format yuv422p --mode 2 --strength 3");
+    ASSERT_EQ(run.status, 0) << run.err;
+    expect_enhanced_video(read_file(path("in.yuv")), read_file(path("raw.yuv")), false, 176, 144, "422", 2, 3);
+}
+
+TEST_F(CliTest, InterruptedRunLeavesNoFile) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
+    // Two and a half frames arrive, then the writer stalls and zanfor is stopped.
+    const RunResult run = shell("mkfifo stream && (" + quoted(zanfor_program()) +
+                                " enhance stream out.y4m --mode 1 --strength 5 & pid=$!; exec 3>stream;"
+                                " head -c 100000 in.y4m >&3; sleep 0.5; kill -TERM $pid; wait $pid;"
+                                " echo status $?)");
+    EXPECT_EQ(run.out, "status 143\n") << run.err;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "stream"}));
+}
+
+TEST_F(CliTest, StrengthZeroCopiesTheStream) {
+    const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C444", 176, 144, "444", 2, 1);
+    write_file(path("in.y4m"), in);
+    ASSERT_EQ(zanfor("enhance in.y4m out.y4m --mode 2 --strength 0").status, 0);
+    EXPECT_EQ(read_file(path("out.y4m")), in);
+}
+
+TEST_F(CliTest, ReplacesAnExistingOutputOnlyOnSuccess) {
+    write_file(path("out.y4m"), std::string("keep me"));
+    Bytes in = make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 3, 2);
+    in.resize(in.size() - 100);  // the last frame is cut short
+    write_file(path("in.y4m"), in);
+    const RunResult failed = zanfor("enhance in.y4m out.y4m --mode 1 --strength 5");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(read_file(path("out.y4m")), to_bytes("keep me"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "out.y4m"})) << "a temporary file was left behind";
+
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 3, 2));
+    ASSERT_EQ(zanfor("enhance in.y4m out.y4m --mode 1 --strength 5").status, 0);
+    expect_enhanced_video(read_file(path("in.y4m")), read_file(path("out.y4m")), true, 176, 144, "420", 1, 5);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "out.y4m"}));
+}
+
+}  // namespace
+}  // namespace cli_test

@@ -1,0 +1,181 @@
+// Inputs and command lines that zanfor refuses: each fails with a message
+// that says what is wrong, exits non-zero and leaves no output behind.
+#include <png.h>
+#include <unistd.h>
+
+#include "cli_harness.h"
+
+namespace cli_test {
+namespace {
+
+Bytes y4m_with(const std::string& header, std::size_t payload) {
+    Bytes bytes = to_bytes(header);
+    bytes.resize(bytes.size() + payload, 40);
+    return bytes;
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes sixteen_bit_png() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 176;
+    image.height = 144;
+    image.format = PNG_FORMAT_LINEAR_Y;
+    std::vector<uint16_t> samples(176 * 144, 5000);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr);
+    Bytes encoded(size);
+    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples.data(), 0, nullptr);
+    encoded.resize(size);
+    return encoded;
+}
+
+Bytes small_png() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 100;
+    image.height = 100;
+    image.format = PNG_FORMAT_GRAY;
+    Bytes samples(100 * 100, 30);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr);
+    Bytes encoded(size);
+    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples.data(), 0, nullptr);
+    encoded.resize(size);
+    return encoded;
+}
+
+struct BadInput {
+    std::string name;
+    Bytes content;
+    std::string extra_args;
+    std::string message;
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+const std::size_t kQcif420 = 176 * 144 * 3 / 2;
+
+std::vector<BadInput> bad_inputs() {
+    const Bytes frame = y4m_with("FRAME\n", kQcif420);
+    const Bytes header = to_bytes("YUV4MPEG2 W176 H144 F25:1 C420jpeg\n");
+    Bytes truncated = concat(concat(header, frame), frame);
+    truncated.resize(truncated.size() - 1);
+    Bytes pgm16 = to_bytes("P5 176 144 65535\n");
+    pgm16.resize(pgm16.size() + 176 * 144 * 2, 1);
+    Bytes png_cut = sixteen_bit_png();
+    png_cut.resize(40);
+    Bytes pgm_short = to_bytes("P5 176 144 255\n");
+    pgm_short.resize(pgm_short.size() + 1000, 1);
+    return {
+        {"Empty", {}, "", "the input is empty"},
+        {"NotAFormat", to_bytes("hello, world\n"), "", "unknown format"},
+        {"HeaderWithoutNewline", to_bytes("YUV4MPEG2 W176 H144 C420"), "", "bad Y4M header: no end of line"},
+        {"HeaderWithoutHeight", y4m_with("YUV4MPEG2 W176 C420\n", 0), "", "bad Y4M header: no height (H)"},
+        {"HeaderBadWidth", y4m_with("YUV4MPEG2 W17a6 H144\n", 0), "", "width W17a6 is not a positive number"},
+        {"HeaderBadRate", y4m_with("YUV4MPEG2 W176 H144 F25\n", 0), "", "frame rate F25 is not of the form N:D"},
+        {"HeaderBadInterlace", y4m_with("YUV4MPEG2 W176 H144 Ix\n", 0), "", "interlacing Ix"},
+        {"HighBitDepth", y4m_with("YUV4MPEG2 W176 H144 C420p10\n", 0), "", "C420p10 has more than 8 bits per sample"},
+        {"HighBitDepthMono", y4m_with("YUV4MPEG2 W176 H144 Cmono16\n", 0), "", "Cmono16 has more than 8 bits"},
+        {"UnknownColourSpace", y4m_with("YUV4MPEG2 W176 H144 C411\n", 0), "", "colour space C411 is not supported"},
+        {"TooSmall", y4m_with("YUV4MPEG2 W174 H144\n", 0), "",
+         "frame size 174x144 is outside the accepted range 176x144 to 1920x1088"},
+        {"TooLarge", y4m_with("YUV4MPEG2 W1920 H1090\n", 0), "", "outside the accepted range 176x144 to 1920x1088"},
+        {"Odd420", y4m_with("YUV4MPEG2 W177 H144 C420jpeg\n", 0), "", "177x144 is not possible with 4:2:0 chroma"},
+        {"Odd422", y4m_with("YUV4MPEG2 W177 H144 C422\n", 0), "", "177x144 is not possible with 4:2:2 chroma"},
+        {"MissingFrameMarker", concat(concat(header, frame), y4m_with("FRAMX\n", kQcif420)), "",
+         "frame 1: missing FRAME marker"},
+        {"GarbageAfterFrame", concat(concat(header, frame), to_bytes("junk")), "", "frame 1: missing FRAME marker"},
+        {"TruncatedFrame", truncated, "", "frame 1: truncated frame: 38015 of 38016 bytes"},
+        {"TruncatedFrameLine", concat(concat(header, frame), to_bytes("FRAME")), "", "frame 1: truncated FRAME line"},
+        {"RawTruncated", Bytes(kQcif420 * 2 + 10, 50), "--size 176x144", "frame 2: truncated frame"},
+        {"RawOddSize", Bytes(177 * 144 * 2, 50), "--size 177x144 --format yuv420p", "not possible with 4:2:0"},
+        {"RawTooSmall", Bytes(100 * 100, 50), "--size 100x100 --format gray", "outside the accepted range"},
+        {"Pgm16Bit", pgm16, "", "16-bit PGM"},
+        {"PgmTruncated", pgm_short, "", "truncated picture"},
+        {"PgmAscii", to_bytes("P2 176 144 255\n0 0 0\n"), "", "P2 is not supported"},
+        {"Png16Bit", sixteen_bit_png(), "", "16-bit PNG is not supported"},
+        {"PngTooSmall", small_png(), "", "frame size 100x100 is outside the accepted range"},
+        {"PngTruncated", png_cut, "", "cannot read PNG"},
+    };
+}
+
+class RefusedInput : public CliTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(RefusedInput, FailsWithItsMessageAndLeavesNoOutput) {
+    const BadInput& c = GetParam();
+    write_file(path("in.bin"), c.content);
+    const RunResult run = zanfor("enhance in.bin out.bin --mode 1 --strength 5 " + c.extra_args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("in.bin: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.bin"});
+    EXPECT_EQ(read_file(path("in.bin")), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedInput, ::testing::ValuesIn(bad_inputs()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(CliTest, UnreadableInput) {
+    const RunResult run = zanfor("enhance missing.y4m out.y4m --mode 1 --strength 5");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.y4m: cannot open: No such file or directory"), std::string::npos) << run.err;
+    EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(CliTest, BadCommandLines) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 1, 1));
+    struct BadLine {
+        std::string args;
+        std::string message;
+    };
+    for (const BadLine& c : std::vector<BadLine>{
+             {"enhance in.y4m out.y4m --mode 3 --strength 5", "invalid --mode '3'"},
+             {"enhance in.y4m out.y4m --mode 0x101 --strength 5", "invalid --mode '0x101'"},
+             {"enhance in.y4m out.y4m --mode 1 --strength 11", "invalid --strength '11'"},
+             {"enhance in.y4m out.y4m --mode 1 --strength 266", "invalid --strength '266'"},
+             {"enhance in.y4m out.y4m --mode 1 --strength -1", "invalid --strength '-1'"},
+             {"enhance in.y4m out.y4m --strength 5", "needs --mode"},
+             {"enhance in.y4m out.y4m --mode 2", "needs --strength"},
+             {"enhance in.y4m --mode 2 --strength 5", "needs an input and an output"},
+             {"enhance in.y4m out.y4m --mode 2 --strength 5 --colour red", "unknown option '--colour'"},
+             {"enhance in.y4m out.y4m --mode 2 --strength", "option --strength needs a value"},
+             {"enhance in.y4m out.y4m --mode 2 --strength 5 --size 176", "invalid --size '176'"},
+             {"enhance in.y4m out.y4m --mode 2 --strength 5 --size 176x144 --format nv12", "invalid --format 'nv12'"},
+             {"compare in.y4m out.png --frame x", "invalid --frame 'x'"},
+             {"transmogrify", "unknown command 'transmogrify'"},
+         }) {
+        SCOPED_TRACE(c.args);
+        const RunResult run = zanfor(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), std::vector<std::string>{"in.y4m"});
+    }
+}
+
+TEST_F(CliTest, RefusesToWriteOverTheInput) {
+    const Bytes in = make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 2, 1);
+    write_file(path("in.y4m"), in);
+    ASSERT_EQ(::link(path("in.y4m").c_str(), path("hard.y4m").c_str()), 0);
+    std::filesystem::create_symlink("in.y4m", path("soft.y4m"));
+    for (const std::string out : {"in.y4m", "./in.y4m", "hard.y4m", "soft.y4m"}) {
+        SCOPED_TRACE(out);
+        const RunResult run = zanfor("enhance in.y4m " + out + " --mode 1 --strength 5");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("is the input file"), std::string::npos) << run.err;
+    }
+    // The same file arriving as standard input.
+    const RunResult run = zanfor("enhance - in.y4m --mode 1 --strength 5", path("in.y4m").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is the input file"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(path("in.y4m")), in);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"hard.y4m", "in.y4m", "soft.y4m"}));
+}
+
+}  // namespace
+}  // namespace cli_test

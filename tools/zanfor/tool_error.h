@@ -1,0 +1,25 @@
+// The two ways a command fails: a bad command line (exit status 2) and
+// anything that goes wrong with the files or their contents (exit status 1).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zanfor::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// A failure with the input, the output or the system; the message names the
+// file and, for video, the frame.
+struct ToolError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A command line that cannot be run; the message says which argument.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace zanfor::cli

@@ -1,0 +1,158 @@
+#include "y4m_header.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "tool_error.h"
+
+namespace zanfor::cli {
+namespace {
+
+struct ColourSpace {
+    std::string_view tag;
+    ChromaLayout chroma;
+};
+
+constexpr std::array<ColourSpace, 7> kColourSpaces{{
+    {"420jpeg", ChromaLayout::k420},
+    {"420mpeg2", ChromaLayout::k420},
+    {"420paldv", ChromaLayout::k420},
+    {"420", ChromaLayout::k420},
+    {"422", ChromaLayout::k422},
+    {"444", ChromaLayout::k444},
+    {"mono", ChromaLayout::kMono},
+}};
+
+std::vector<std::string_view> split_fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    while (!text.empty()) {
+        const auto space = text.find(' ');
+        fields.push_back(text.substr(0, space));
+        if (space == std::string_view::npos) break;
+        text.remove_prefix(space + 1);
+    }
+    return fields;
+}
+
+bool parse_number(std::string_view text, uint32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return true;
+}
+
+bool parse_ratio(std::string_view text) {
+    const auto colon = text.find(':');
+    uint32_t a = 0, b = 0;
+    return colon != std::string_view::npos && parse_number(text.substr(0, colon), a) &&
+           parse_number(text.substr(colon + 1), b);
+}
+
+// Tags such as 420p10, 444p12 or mono16 name samples wider than 8 bits.
+bool names_high_bit_depth(std::string_view tag) {
+    const auto digits_from = [&](std::size_t at) {
+        if (at >= tag.size()) return false;
+        for (std::size_t i = at; i < tag.size(); ++i)
+            if (tag[i] < '0' || tag[i] > '9') return false;
+        return true;
+    };
+    if (tag.starts_with("mono") && digits_from(4)) return true;
+    const auto p = tag.find('p');
+    return p != std::string_view::npos && p >= 3 && digits_from(p + 1);
+}
+
+std::string accepted_colour_spaces() {
+    std::string list;
+    for (const auto& space : kColourSpaces) {
+        if (!list.empty()) list += ", ";
+        list += "C";
+        list += space.tag;
+    }
+    return list;
+}
+
+}  // namespace
+
+Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
+    const auto bad = [&](const std::string& what) { return ToolError(source + ": bad Y4M header: " + what); };
+    std::string_view text(line);
+    if (!text.ends_with('\n')) throw bad("no end of line");
+    text.remove_suffix(1);
+    if (!text.starts_with(kY4mSignature)) throw bad("it does not begin with YUV4MPEG2");
+    text.remove_prefix(std::string_view(kY4mSignature).size());
+    if (!text.empty() && text.front() != ' ') throw bad("no space after YUV4MPEG2");
+    if (!text.empty()) text.remove_prefix(1);
+
+    Y4mHeader header;
+    header.line = line;
+    bool have_width = false, have_height = false;
+    for (std::string_view field : split_fields(text)) {
+        if (field.empty()) continue;  // tolerate doubled and trailing spaces
+        const char tag = field.front();
+        const std::string_view value = field.substr(1);
+        switch (tag) {
+            case 'W':
+                if (!parse_number(value, header.geometry.width) || header.geometry.width == 0)
+                    throw bad("width W" + std::string(value) + " is not a positive number");
+                have_width = true;
+                break;
+            case 'H':
+                if (!parse_number(value, header.geometry.height) || header.geometry.height == 0)
+                    throw bad("height H" + std::string(value) + " is not a positive number");
+                have_height = true;
+                break;
+            case 'F':
+                if (!parse_ratio(value)) throw bad("frame rate F" + std::string(value) + " is not of the form N:D");
+                break;
+            case 'A':
+                if (!parse_ratio(value)) throw bad("aspect ratio A" + std::string(value) + " is not of the form N:D");
+                break;
+            case 'I':
+                if (value.size() != 1 || std::string_view("ptbm?").find(value.front()) == std::string_view::npos)
+                    throw bad("interlacing I" + std::string(value) + " is not one of p, t, b, m, ?");
+                break;
+            case 'C': {
+                bool known = false;
+                for (const auto& space : kColourSpaces) {
+                    if (value == space.tag) {
+                        header.geometry.chroma = space.chroma;
+                        known = true;
+                    }
+                }
+                if (known) break;
+                if (names_high_bit_depth(value))
+                    throw ToolError(source + ": C" + std::string(value) +
+                                    " has more than 8 bits per sample; only 8-bit video is supported");
+                throw ToolError(source + ": colour space C" + std::string(value) + " is not supported (accepted: " +
+                                accepted_colour_spaces() + ")");
+            }
+            case 'X':
+                break;  // extensions pass through untouched
+            default:
+                break;  // unknown tags are kept, as other readers do
+        }
+    }
+    if (!have_width) throw bad("no width (W)");
+    if (!have_height) throw bad("no height (H)");
+    check_geometry(header.geometry, source);
+    return header;
+}
+
+std::string check_y4m_frame_line(const std::string& line) {
+    std::string_view text(line);
+    if (!text.starts_with("FRAME")) return "missing FRAME marker";
+    text.remove_prefix(5);
+    if (!text.ends_with('\n')) return "FRAME line has no end of line";
+    text.remove_suffix(1);
+    if (text.empty()) return {};
+    if (text.front() != ' ') return "missing FRAME marker";
+    text.remove_prefix(1);
+    for (std::string_view field : split_fields(text))
+        if (field.empty()) return "empty parameter in the FRAME line";
+    return {};
+}
+
+}  // namespace zanfor::cli

@@ -1,0 +1,30 @@
+// The YUV4MPEG2 stream header and FRAME lines. The header's text is kept as
+// read, so that writing it back gives the same bytes; parsing only checks it
+// and takes out what the tool needs.
+#pragma once
+
+#include <string>
+
+#include "frame_geometry.h"
+
+namespace zanfor::cli {
+
+struct Y4mHeader {
+    std::string line;  // the whole header line as read, with its '\n'
+    FrameGeometry geometry;
+};
+
+inline constexpr const char* kY4mSignature = "YUV4MPEG2";
+inline constexpr std::size_t kY4mMaxLine = 64 * 1024;
+
+// Parses a header line (ending in '\n'). Throws ToolError with a message
+// that begins with source for a malformed header, an unsupported colour
+// space or bit depth, or a frame size the tool does not take.
+Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
+
+// Checks a FRAME line (ending in '\n'): "FRAME", then nothing or a space and
+// parameters separated by spaces. Returns an empty string when it is good,
+// otherwise what is wrong with it.
+std::string check_y4m_frame_line(const std::string& line);
+
+}  // namespace zanfor::cli

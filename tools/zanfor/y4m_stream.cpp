@@ -1,0 +1,82 @@
+#include "y4m_stream.h"
+
+#include <cstring>
+
+#include "output_file.h"
+#include "tool_error.h"
+
+namespace zanfor::cli {
+
+Y4mInput::Y4mInput(InputFile& file) : file_(file) {
+    std::string line;
+    switch (file_.read_line(line, kY4mMaxLine)) {
+        case InputFile::Line::kComplete: break;
+        case InputFile::Line::kEnd: throw ToolError(file_.name() + ": the input is empty");
+        case InputFile::Line::kUnterminated: throw ToolError(file_.name() + ": bad Y4M header: no end of line");
+        case InputFile::Line::kTooLong: throw ToolError(file_.name() + ": bad Y4M header: longer than 64 KiB");
+    }
+    header_ = parse_y4m_header(line, file_.name());
+    // Frame payloads of a file are read by position on the workers; the
+    // buffer then only needs to hold FRAME lines.
+    if (file_.positional()) file_.set_read_ahead(4096);
+}
+
+bool Y4mInput::read(Frame& frame) {
+    const uint64_t number = next_number_;
+    const auto fail = [&](const std::string& what) {
+        return ToolError(file_.name() + ": frame " + std::to_string(number) + ": " + what);
+    };
+    switch (file_.read_line(frame_line_, kY4mMaxLine)) {
+        case InputFile::Line::kComplete: break;
+        case InputFile::Line::kEnd: return false;
+        case InputFile::Line::kUnterminated:
+            throw fail(frame_line_.starts_with("FRAME") ? "truncated FRAME line" : "missing FRAME marker");
+        case InputFile::Line::kTooLong: throw fail("missing FRAME marker (no end of line within 64 KiB)");
+    }
+    if (const std::string problem = check_y4m_frame_line(frame_line_); !problem.empty()) throw fail(problem);
+
+    const std::size_t payload = header_.geometry.frame_bytes();
+    frame.bytes.resize(frame_line_.size() + payload);
+    std::memcpy(frame.bytes.data(), frame_line_.data(), frame_line_.size());
+    const std::size_t got = file_.read_or_defer(frame, frame_line_.size(), payload);
+    if (got < payload) {
+        throw fail("truncated frame: " + std::to_string(got) + " of " + std::to_string(payload) + " bytes");
+    }
+    frame.number = number;
+    frame.luma_offset = frame_line_.size();
+    frame.width = header_.geometry.width;
+    frame.height = header_.geometry.height;
+    frame.luma_derived = false;
+    if (number == 0) first_frame_line_bytes_ = frame_line_.size();
+    ++next_number_;
+    return true;
+}
+
+std::optional<uint64_t> Y4mInput::frame_count() const {
+    if (!file_.size() || first_frame_line_bytes_ == 0) return std::nullopt;
+    // Assumes every FRAME line is as long as the first, as it nearly always is.
+    const uint64_t per_frame = first_frame_line_bytes_ + header_.geometry.frame_bytes();
+    return (*file_.size() - header_.line.size()) / per_frame;
+}
+
+std::unique_ptr<FrameOutput> Y4mInput::make_output(OutputFile& file) const {
+    return std::make_unique<Y4mOutput>(file, header_.line);
+}
+
+void Y4mOutput::write_header_once() {
+    if (header_written_) return;
+    file_.write(reinterpret_cast<const uint8_t*>(header_line_.data()), header_line_.size());
+    header_written_ = true;
+}
+
+void Y4mOutput::write(Frame& frame) {
+    write_header_once();
+    file_.write(frame.bytes.data(), frame.bytes.size());
+}
+
+void Y4mOutput::finish() {
+    write_header_once();
+    file_.commit();
+}
+
+}  // namespace zanfor::cli
