@@ -32,12 +32,14 @@ struct LiftRows {
     }
 };
 
-__m256i stretch(__m256i p, __m256i level, __m256i gain) {
+__m256i stretch(__m256i p, __m256i level, __m256i gain_twice) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i u = _mm256_subs_epu8(p, level);
-    // u * gain <= 32640: the shifted products fit a byte without saturating.
-    const __m256i v_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(u, zero), gain), 7);
-    const __m256i v_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(u, zero), gain), 7);
+    // (u * G) >> 7 is the high half of (u << 8) * (2 * G): the unpack puts u
+    // in the high byte and the multiplication does the shift. The result
+    // (at most 255, as u * G <= 32640) packs without saturating.
+    const __m256i v_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, u), gain_twice);
+    const __m256i v_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, u), gain_twice);
     return _mm256_packus_epi16(v_lo, v_hi);
 }
 
@@ -83,7 +85,7 @@ void rewrite_rows(Plane plane, Step step) {
 template <bool kPrefetch, bool kSkip>
 void black_stretch_rewrite(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));
-    const __m256i g = _mm256_set1_epi16(static_cast<short>(gain));
+    const __m256i g = _mm256_set1_epi16(static_cast<short>(2 * gain));  // gain <= 197
     const LiftRows lift;
     rewrite_rows<kPrefetch>(plane, [&](__m256i p) { return rewrite<kSkip>(p, level, g, lift); });
 }

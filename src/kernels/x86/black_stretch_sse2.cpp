@@ -15,12 +15,14 @@ namespace {
 __m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-128)); }
 __m128i flipped(uint8_t v) { return _mm_set1_epi8(static_cast<char>(v ^ 0x80)); }
 
-__m128i stretch(__m128i p, __m128i level, __m128i gain) {
+__m128i stretch(__m128i p, __m128i level, __m128i gain_twice) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i u = _mm_subs_epu8(p, level);
-    // u * gain <= 32640, so the shifted products fit a byte without saturating.
-    const __m128i v_lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(u, zero), gain), 7);
-    const __m128i v_hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), gain), 7);
+    // (u * G) >> 7 is the high half of (u << 8) * (2 * G): the unpack puts u
+    // in the high byte and the multiplication does the shift. The result
+    // (at most 255, as u * G <= 32640) packs without saturating.
+    const __m128i v_lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, u), gain_twice);
+    const __m128i v_hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, u), gain_twice);
     return _mm_packus_epi16(v_lo, v_hi);
 }
 
@@ -48,7 +50,7 @@ void histogram_sse2(Plane plane, uint32_t hist[256]) { count_histogram<4>(plane,
 
 void black_stretch_rewrite_sse2(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m128i level = _mm_set1_epi8(static_cast<char>(black_level));
-    const __m128i g = _mm_set1_epi16(static_cast<short>(gain));
+    const __m128i g = _mm_set1_epi16(static_cast<short>(2 * gain));  // gain <= 197
     const uint32_t samples = rewrite_groups(plane.width) * kGroup;
     const uint32_t vector_end = samples & ~15u;
     for (uint32_t y = 0; y < plane.height; ++y) {

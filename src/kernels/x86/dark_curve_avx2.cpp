@@ -92,18 +92,15 @@ void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
             const auto shut = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero)));
             if (shut == 0xFFFFFFFFu) continue;
             const __m256i r = curve(p, t, g);
-            bool all_open = true;
-            for (unsigned k = 0; k < 4; ++k) all_open &= ((shut >> (8 * k)) & 0xFF) != 0xFF;
-            if (all_open) {
+            // A group is written only where its lane of the mask is set: a
+            // masked store leaves the shut groups' bytes untouched.
+            const __m256i shut_groups = _mm256_cmpeq_epi64(
+                _mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero), _mm256_set1_epi8(-1));
+            if (_mm256_testz_si256(shut_groups, shut_groups)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), r);
-                continue;
-            }
-            alignas(32) uint8_t lanes[32];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), r);
-            for (unsigned k = 0; k < 4; ++k) {
-                if (((shut >> (8 * k)) & 0xFF) == 0xFF) continue;
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x + 8 * k),
-                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + 8 * k)));
+            } else {
+                _mm256_maskstore_epi64(reinterpret_cast<long long*>(row + x),
+                                       _mm256_xor_si256(shut_groups, _mm256_set1_epi8(-1)), r);
             }
         }
         // Up to three groups left: one at a time.
