@@ -173,6 +173,11 @@ void register_all() {
             zanfor::count_histogram<4>(view(s), hist);
             benchmark::DoNotOptimize(hist);
         });
+        add(prefix + "/histogram 8 tables", photo, [](Scene& s) {
+            uint32_t hist[256] = {};
+            zanfor::count_histogram<8>(view(s), hist);
+            benchmark::DoNotOptimize(hist);
+        });
 
 #if ZANFOR_BENCH_OPENCV
         add(prefix + "/cv::LUT", photo, [](Scene& s) {

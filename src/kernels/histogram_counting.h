@@ -15,11 +15,11 @@ namespace {
 
 template <unsigned kTables>
 void count_histogram(Plane plane, uint32_t hist[256]) {
-    static_assert(kTables == 1 || kTables == 2 || kTables == 4);
+    static_assert(kTables == 1 || kTables == 2 || kTables == 4 || kTables == 8);
     uint32_t spread[kTables][256];
     std::memset(spread, 0, sizeof spread);
-    uint32_t* tables[4];
-    for (unsigned i = 0; i < 4; ++i) tables[i] = spread[i % kTables];
+    uint32_t* tables[8];
+    for (unsigned i = 0; i < 8; ++i) tables[i] = spread[i % kTables];
 
     const uint32_t width = plane.width;
     if (!is_wide(width)) {
@@ -29,7 +29,7 @@ void count_histogram(Plane plane, uint32_t hist[256]) {
             for (; x + 8 <= width; x += 8) {
                 uint64_t word;
                 std::memcpy(&word, row + x, sizeof word);
-                for (unsigned j = 0; j < 8; ++j) ++tables[j % 4][(word >> (8 * j)) & 0xFF];
+                for (unsigned j = 0; j < 8; ++j) ++tables[j][(word >> (8 * j)) & 0xFF];
             }
             for (; x < width; ++x) ++tables[0][row[x]];
         }
