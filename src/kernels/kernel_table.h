@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "plane.h"
 
@@ -50,5 +51,19 @@ uint32_t detect_cpu_features();
 
 // kernels_for(detect_cpu_features()), detected once and cached.
 const KernelTable& active_kernels();
+
+// One table this build holds and the features the CPU needs to run it.
+struct KernelPath {
+    const KernelTable* kernels;
+    uint32_t required;
+};
+
+// Every table compiled into this build, the scalar one first, so that tests
+// and benchmarks can run each path directly.
+std::span<const KernelPath> compiled_kernel_paths();
+
+// Alternative forms of the same passes, kept for measurement (they give the
+// same bytes and are tested like the paths above, but never selected).
+std::span<const KernelPath> kernel_variants();
 
 }  // namespace zanfor

@@ -14,10 +14,10 @@ void histogram_c(Plane plane, uint32_t hist[256]) {
 void black_stretch_rewrite_c(Plane plane, uint8_t black_level, uint16_t gain) {
     uint8_t map[256];
     black_stretch_map(black_level, gain, map);
-    const uint32_t samples = rewrite_groups(plane.width) * kGroup;
+    const uint32_t groups = rewrite_groups(plane.width);
     for (uint32_t y = 0; y < plane.height; ++y) {
-        uint8_t* row = plane.row(y);
-        for (uint32_t x = 0; x < samples; ++x) row[x] = map[row[x]];
+        uint8_t* group = plane.row(y);
+        for (uint32_t i = 0; i < groups; ++i, group += kGroup) map_group(group, map);
     }
 }
 

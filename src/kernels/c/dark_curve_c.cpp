@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "../dark_curve.h"
 #include "passes_c.h"
 
@@ -37,6 +39,22 @@ DarkSampleStats dark_stats_c(Plane plane, uint8_t threshold) {
     return stats;
 }
 
+namespace {
+
+// Whether one of the 8 samples p has p/2 < t/2, all 8 at once: with every
+// byte of h halved (0..127) and n = t/2 <= 127, subtracting n from each byte
+// sets a byte's top bit, where h had it clear, exactly when some byte is
+// below n (a borrow only runs upward from a byte that is itself below n).
+bool gate_opens(const uint8_t* group, uint8_t threshold) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    uint64_t word;
+    std::memcpy(&word, group, sizeof word);
+    const uint64_t h = (word >> 1) & (kOnes * 0x7F);
+    return ((h - kOnes * (threshold >> 1)) & ~h & (kOnes * 0x80)) != 0;
+}
+
+}  // namespace
+
 void dark_curve_rewrite_c(Plane plane, uint8_t threshold, int16_t gain) {
     uint8_t map[256];
     dark_curve_map(threshold, gain, map);
@@ -44,10 +62,8 @@ void dark_curve_rewrite_c(Plane plane, uint8_t threshold, int16_t gain) {
     for (uint32_t y = 0; y < plane.height; ++y) {
         uint8_t* group = plane.row(y);
         for (uint32_t i = 0; i < groups; ++i, group += kGroup) {
-            bool open = false;
-            for (uint32_t j = 0; j < kGroup; ++j) open |= dark_curve_gate_opens(group[j], threshold);
-            if (!open) continue;  // a closed group is neither computed nor written
-            for (uint32_t j = 0; j < kGroup; ++j) group[j] = map[group[j]];
+            if (!gate_opens(group, threshold)) continue;  // a closed group is neither computed nor written
+            map_group(group, map);
         }
     }
 }

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The test suite cross-built for AArch64 and run under qemu-aarch64, so the
+# NEON path is executed, not only compiled.
+set -euo pipefail
+cmake --workflow --preset aarch64
