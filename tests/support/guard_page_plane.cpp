@@ -42,8 +42,8 @@ void unmap_pages(uint8_t* mapping, std::size_t size) { munmap(mapping, size); }
 bool guard_pages_supported() { return true; }
 
 GuardPagePlane::GuardPagePlane(std::size_t extent, GuardedEnd end) : page_(page_size()), extent_(extent) {
-    // [inaccessible page][data pages][inaccessible page]
-    const std::size_t data_pages = (extent + (extent == 0) + page_ - 1) / page_;
+    // [inaccessible page][data pages, at least one][inaccessible page]
+    const std::size_t data_pages = extent == 0 ? 1 : (extent + page_ - 1) / page_;
     mapping_size_ = (data_pages + 2) * page_;
     mapping_ = map_pages(mapping_size_);
     if (mapping_ == nullptr) return;

@@ -15,7 +15,7 @@ namespace testing_support {
 enum class GuardedEnd { kLeading, kTrailing };
 
 // Whether this platform can place guard pages (POSIX mmap or Windows
-// VirtualAlloc). Elsewhere the class below is not available.
+// VirtualAlloc). Elsewhere every GuardPagePlane is invalid.
 bool guard_pages_supported();
 
 class GuardPagePlane {
