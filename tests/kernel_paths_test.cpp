@@ -346,6 +346,9 @@ TEST(KernelPaths, VectorPathsOfThisMachineRun) {
         EXPECT_TRUE(names.count("avx2"));
     }
 #endif
+#if defined(__i386__) || defined(_M_IX86)
+    EXPECT_EQ(names.count("sse2") == 1, (features & zanfor::kCpuSse2) != 0);
+#endif
 #if defined(__aarch64__) || defined(_M_ARM64)
     EXPECT_TRUE(names.count("neon")) << "NEON is part of every AArch64 CPU";
 #endif

@@ -1,6 +1,7 @@
 // The plane and sampling grids shared by every kernel and every path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zanfor {
