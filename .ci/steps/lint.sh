@@ -4,7 +4,16 @@
 # static constructor or exit-time destructor in the library is an error.
 set -euo pipefail
 cmake --workflow --preset lint
-mapfile -t sources < <(git ls-files 'src/*.cpp' 2>/dev/null || find src -name '*.cpp')
+# The library's sources that this machine's build compiles (another
+# architecture's kernels cannot be parsed with this target's headers).
+mapfile -t sources < <(python3 -c '
+import json, os, sys
+root = os.getcwd()
+for entry in json.load(open("build/lint/compile_commands.json")):
+    path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
+    if path.startswith("src/"):
+        print(path)
+' | sort -u)
 clang-tidy -p build/lint --quiet "${sources[@]}"
 cppcheck --enable=all --inconclusive --std=c++20 --error-exitcode=1 --inline-suppr \
     --suppressions-list=.cppcheck-suppressions \

@@ -10,11 +10,7 @@
 #include "dark_curve.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define ZANFOR_SSE2_DOUBLES 1
 #include <xmmintrin.h>
-#else
-#include <cfenv>
-#endif
 
 namespace zanfor {
 namespace {
@@ -24,7 +20,7 @@ namespace {
 // neither a caller's rounding mode nor a trap the caller enabled reaches the
 // chain (step 8 divides by zero when R is 0). The state comes back exactly,
 // status flags included.
-#if ZANFOR_SSE2_DOUBLES
+//
 // Doubles live in SSE registers here, governed by MXCSR alone. It is held
 // directly because some C libraries' <cfenv> functions handle only the x87
 // unit. 0x1F80: all exceptions masked, round to nearest, no flush to zero.
@@ -33,12 +29,23 @@ class NearestRoundingScope {
     NearestRoundingScope() : caller_(_mm_getcsr()) { _mm_setcsr(0x1F80); }
     ~NearestRoundingScope() { _mm_setcsr(caller_); }
     NearestRoundingScope(const NearestRoundingScope&) = delete;
+    NearestRoundingScope(NearestRoundingScope&&) = delete;
     NearestRoundingScope& operator=(const NearestRoundingScope&) = delete;
+    NearestRoundingScope& operator=(NearestRoundingScope&&) = delete;
 
   private:
     unsigned caller_;
 };
+
+}  // namespace
+}  // namespace zanfor
 #else
+#include <cfenv>
+
+namespace zanfor {
+namespace {
+
+// As above, through the C library's floating-point environment.
 class NearestRoundingScope {
   public:
     NearestRoundingScope() {
@@ -47,12 +54,20 @@ class NearestRoundingScope {
     }
     ~NearestRoundingScope() { std::fesetenv(&caller_); }
     NearestRoundingScope(const NearestRoundingScope&) = delete;
+    NearestRoundingScope(NearestRoundingScope&&) = delete;
     NearestRoundingScope& operator=(const NearestRoundingScope&) = delete;
+    NearestRoundingScope& operator=(NearestRoundingScope&&) = delete;
 
   private:
-    std::fenv_t caller_;
+    std::fenv_t caller_{};
 };
+
+}  // namespace
+}  // namespace zanfor
 #endif
+
+namespace zanfor {
+namespace {
 
 int16_t saturate_to_int16(int32_t value) {
     return static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : (value < INT16_MIN ? INT16_MIN : value));

@@ -46,8 +46,8 @@ __m128i curve(__m128i p, __m128i threshold, __m128i gain) {
 uint32_t brightness_sum_sse2(Plane plane) {
     const __m128i zero = _mm_setzero_si128();
     __m128i acc = zero;
-    uint32_t sum = 0;
     if (!is_wide(plane.width)) {
+        uint32_t sum = 0;
         const uint32_t vector_end = plane.width & ~15u;
         for (uint32_t y = 0; y < plane.height; ++y) {
             const uint8_t* row = plane.row(y);
