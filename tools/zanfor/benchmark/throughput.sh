@@ -4,8 +4,9 @@
 #
 #   tools/zanfor/benchmark/throughput.sh [BUILD_DIR] [RUNS]
 #
-# The file is made once with ffmpeg, from the dark sample clip when it is
-# there, otherwise from a synthetic source darkened to a similar level.
+# The file is made once with ffmpeg, from the dark sample clip in the
+# samples folder beside the repository when it is there, otherwise from a
+# synthetic source darkened to a similar level.
 set -euo pipefail
 build=${1:-build/default}
 runs=${2:-10}
@@ -13,7 +14,8 @@ zanfor=$(realpath "$build/bin/zanfor")
 work=$build/benchmark
 mkdir -p "$work"
 video=$work/dark_1080p_600.y4m
-sample=/work/shared/samples/coffee_dark_pan_352x288_30f.y4m
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+sample=$root/../shared/samples/coffee_dark_pan_352x288_30f.y4m
 if [ ! -s "$video" ]; then
     if [ -f "$sample" ]; then
         ffmpeg -v error -nostdin -stream_loop 19 -i "$sample" -vf scale=1920:1080 -pix_fmt yuv420p \
