@@ -3,6 +3,7 @@
 #include <arm_neon.h>
 
 #include "../dark_curve.h"
+#include "../dark_sample_tail.h"
 #include "map_lookup_neon.h"
 #include "passes_neon.h"
 
@@ -53,13 +54,7 @@ DarkSampleStats dark_stats_neon(Plane plane, uint8_t threshold) {
         }
         count = vpadalq_u16(count, vpaddlq_u8(row_count));
         sum = vpadalq_u16(sum, row_sum);
-        for (uint32_t x = end16; x < plane.width; x += step) {
-            const uint8_t p = row[x];
-            if (p >= kFirstNonBlack && p <= threshold) {
-                ++stats.count;
-                stats.sum += p;
-            }
-        }
+        add_dark_samples(row, end16, plane.width, step, threshold, stats);
     }
     stats.count += vaddvq_u32(count);
     stats.sum += vaddvq_u32(sum);

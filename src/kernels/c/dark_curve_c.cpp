@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "../dark_curve.h"
+#include "../dark_sample_tail.h"
 #include "passes_c.h"
 
 namespace zanfor {
@@ -27,14 +28,7 @@ DarkSampleStats dark_stats_c(Plane plane, uint8_t threshold) {
     DarkSampleStats stats{0, 0};
     const uint32_t step = is_wide(plane.width) ? kSparseStep : 1;
     for (uint32_t y = 0; y < plane.height; y += step) {
-        const uint8_t* row = plane.row(y);
-        for (uint32_t x = 0; x < plane.width; x += step) {
-            const uint8_t p = row[x];
-            if (p >= kFirstNonBlack && p <= threshold) {
-                ++stats.count;
-                stats.sum += p;
-            }
-        }
+        add_dark_samples(plane.row(y), 0, plane.width, step, threshold, stats);
     }
     return stats;
 }

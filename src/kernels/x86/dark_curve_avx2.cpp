@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "../dark_curve.h"
+#include "../dark_sample_tail.h"
 #include "passes_avx2.h"
 
 namespace zanfor {
@@ -141,13 +142,7 @@ DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold) {
             sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_and_si256(p, counted), zero));
         }
         count = _mm256_add_epi64(count, _mm256_sad_epu8(row_count, zero));
-        for (uint32_t x = end32; x < plane.width; x += step) {
-            const uint8_t p = row[x];
-            if (p >= kFirstNonBlack && p <= threshold) {
-                ++stats.count;
-                stats.sum += p;
-            }
-        }
+        add_dark_samples(row, end32, plane.width, step, threshold, stats);
     }
     stats.count += add_lanes(count);
     stats.sum += add_lanes(sum);

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include "../dark_curve.h"
+#include "../dark_sample_tail.h"
 #include "passes_sse2.h"
 
 namespace zanfor {
@@ -93,13 +94,7 @@ DarkSampleStats dark_stats_sse2(Plane plane, uint8_t threshold) {
             sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(p, counted), zero));
         }
         count = _mm_add_epi64(count, _mm_sad_epu8(row_count, zero));
-        for (uint32_t x = vector_end; x < plane.width; x += step) {
-            const uint8_t p = row[x];
-            if (p >= kFirstNonBlack && p <= threshold) {
-                ++stats.count;
-                stats.sum += p;
-            }
-        }
+        add_dark_samples(row, vector_end, plane.width, step, threshold, stats);
     }
     stats.count += add_lanes(count);
     stats.sum += add_lanes(sum);
