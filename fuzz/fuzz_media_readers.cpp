@@ -35,6 +35,7 @@
 #include "raw_yuv.h"
 #include "tool_error.h"
 #include "y4m_stream.h"
+#include "zanfor_rizazeridez.h"
 
 namespace {
 
@@ -146,7 +147,9 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     const FrameGeometry geometry = reader->geometry();
     const auto* y4m = dynamic_cast<const Y4mInput*>(reader.get());
     const bool pgm = dynamic_cast<const PgmInput*>(reader.get()) != nullptr;
-    check(geometry.width >= 176 && geometry.height >= 144, "an accepted frame size is below the minimum");
+    check(geometry.width >= ENHANCE_MIN_WIDTH && geometry.width <= ENHANCE_MAX_WIDTH &&
+              geometry.height >= ENHANCE_MIN_HEIGHT && geometry.height <= ENHANCE_MAX_HEIGHT,
+          "an accepted frame size is outside the library's range");
     if (pgm) check(geometry.chroma == ChromaLayout::kMono, "a PGM picture has chroma");
 
     Expected expected;
@@ -159,11 +162,14 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     }
 
     // The writer's output goes to a pipe that holds all of it; the few
-    // inputs too large for one are only read.
+    // inputs too large for one are only read. A pipe stores each write from
+    // a fresh page unless it fits the last one, so up to a page a write is
+    // lost; every write but a header is a plane of at least 176x144 bytes,
+    // so twice the input is ample.
     Descriptor output_read, output_write;
     std::optional<OutputFile> output;
     std::unique_ptr<FrameOutput> writer;
-    if (make_pipe(output_read, output_write, file_bytes.size() + 64)) {
+    if (make_pipe(output_read, output_write, 2 * file_bytes.size() + 16384)) {
         output.emplace(output_write.path(), &file.identity());
         writer = reader->make_output(*output);
     }

@@ -76,6 +76,8 @@ def media_seeds():
         "y4m_420jpeg_pipe": bytes([FROM_PIPE]) + y4m_420,
         "y4m_422": bytes([0]) + y4m("422"),
         "y4m_444": bytes([0]) + y4m("444"),
+        # Larger than InputFile's buffer, so that later frames are read by position.
+        "y4m_444_four_frames": bytes([0]) + y4m("444", frames=4),
         "y4m_mono_frame_parameters": bytes([0]) + y4m("mono", frames=2, frame_line=b"FRAME Ip XZANFOR=1\n"),
         "y4m_header_only": bytes([0]) + b"YUV4MPEG2 W176 H144 C420\n",
         "y4m_truncated_frame": bytes([0]) + y4m("420jpeg")[:-100],
@@ -89,6 +91,8 @@ def media_seeds():
         "pgm_16_bit": bytes([0]) + b"P5 176 144 65535\n" + pgm_samples[:200],
         "pgm_ascii": bytes([0]) + b"P2 176 144 255\n0 1 2\n",
         "raw_420_two_frames": bytes([RAW, 6, 4]) + bytes(range(256)) * 297,
+        # Five writes of 25344 bytes take 33 pages of a pipe, not 31.
+        "raw_gray_five_frames_pipe": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(range(256)) * 495,
         "raw_gray_pipe_truncated": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(30000),
         "unknown_format": bytes([0]) + b"GIF89a",
     }
