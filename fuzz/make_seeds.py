@@ -6,6 +6,10 @@ strength as little-endian 32-bit values, then samples. Unless both low
 flag bits are clear the sizes are folded: width = 176 + w % 1745,
 height = 144 + h % 945 (flag bits 0x02) or 144 + h % 9 (0x01, 0x03), and
 stride = width + pad % 65 (or % 4097 with flag 0x08).
+
+fuzz_media_readers input: a flags byte (0x01 read from a pipe, 0x02 raw
+YUV with chroma (flags >> 2) & 3), for raw YUV two size bytes, then the
+file's bytes.
 """
 import os
 import random
@@ -53,7 +57,49 @@ def version_seeds():
     }
 
 
-for target, seeds in (("fuzz_contrast_enhance", contrast_seeds()), ("fuzz_version", version_seeds())):
+FROM_PIPE, RAW = 0x01, 0x02
+CHROMA_SAMPLES = {"420jpeg": 2 * 88 * 72, "422": 2 * 88 * 144, "444": 2 * 176 * 144, "mono": 0}
+
+
+def y4m(colour, frames=1, frame_line=b"FRAME\n", extra=b" F25:1 Ip A1:1"):
+    luma = bytes((x + 3 * y) % 256 for y in range(144) for x in range(176))
+    chroma = bytes(range(128, 192)) * (CHROMA_SAMPLES[colour] // 64)
+    header = b"YUV4MPEG2 W176 H144" + extra + b" C" + colour.encode() + b"\n"
+    return header + (frame_line + luma + chroma) * frames
+
+
+def media_seeds():
+    pgm_samples = bytes(range(256)) * 99
+    y4m_420 = y4m("420jpeg", frames=2)
+    return {
+        "y4m_420jpeg_two_frames": bytes([0]) + y4m_420,
+        "y4m_420jpeg_pipe": bytes([FROM_PIPE]) + y4m_420,
+        "y4m_422": bytes([0]) + y4m("422"),
+        "y4m_444": bytes([0]) + y4m("444"),
+        # Larger than InputFile's buffer, so that later frames are read by position.
+        "y4m_444_four_frames": bytes([0]) + y4m("444", frames=4),
+        "y4m_mono_frame_parameters": bytes([0]) + y4m("mono", frames=2, frame_line=b"FRAME Ip XZANFOR=1\n"),
+        "y4m_header_only": bytes([0]) + b"YUV4MPEG2 W176 H144 C420\n",
+        "y4m_truncated_frame": bytes([0]) + y4m("420jpeg")[:-100],
+        "y4m_missing_frame_marker": bytes([0]) + y4m("mono").replace(b"FRAME", b"FRAMX"),
+        "y4m_odd_width_420": bytes([0]) + b"YUV4MPEG2 W177 H144 C420jpeg\nFRAME\n",
+        "y4m_ten_bits": bytes([0]) + b"YUV4MPEG2 W176 H144 C420p10\n",
+        "y4m_bad_ratio": bytes([0]) + b"YUV4MPEG2 W176 H144 F25 C444\n",
+        "pgm_comment": bytes([0]) + b"P5\n# made for the fuzzer\n176 144\n255\n" + pgm_samples,
+        "pgm_comment_pipe": bytes([FROM_PIPE]) + b"P5 176\n#c\n144 255 " + pgm_samples,
+        "pgm_trailing_data": bytes([0]) + b"P5 176 144 255\n" + pgm_samples + b"\n",
+        "pgm_16_bit": bytes([0]) + b"P5 176 144 65535\n" + pgm_samples[:200],
+        "pgm_ascii": bytes([0]) + b"P2 176 144 255\n0 1 2\n",
+        "raw_420_two_frames": bytes([RAW, 6, 4]) + bytes(range(256)) * 297,
+        # Five writes of 25344 bytes take 33 pages of a pipe, not 31.
+        "raw_gray_five_frames_pipe": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(range(256)) * 495,
+        "raw_gray_pipe_truncated": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(30000),
+        "unknown_format": bytes([0]) + b"GIF89a",
+    }
+
+
+for target, seeds in (("fuzz_contrast_enhance", contrast_seeds()), ("fuzz_version", version_seeds()),
+                      ("fuzz_media_readers", media_seeds())):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():

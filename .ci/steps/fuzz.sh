@@ -5,7 +5,7 @@ set -euo pipefail
 cmake --workflow --preset fuzz
 work=build/fuzz/ci
 rm -rf "$work"
-for target in fuzz_contrast_enhance fuzz_version; do
+for target in fuzz_contrast_enhance fuzz_version fuzz_media_readers; do
     mkdir -p "$work/$target"
     build/fuzz/fuzz/$target -max_total_time=60 -print_final_stats=1 \
         -artifact_prefix="$work/$target-" "$work/$target" "fuzz/corpus/$target"
