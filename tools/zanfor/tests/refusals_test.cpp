@@ -19,34 +19,29 @@ Bytes concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes sixteen_bit_png() {
+// A PNG of the given format made by libpng's simplified writer.
+Bytes encode_png(uint32_t width, uint32_t height, uint32_t format, const void* samples) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = 176;
-    image.height = 144;
-    image.format = PNG_FORMAT_LINEAR_Y;
-    std::vector<uint16_t> samples(176 * 144, 5000);
+    image.width = width;
+    image.height = height;
+    image.format = format;
     png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr);
+    png_image_write_to_memory(&image, nullptr, &size, 0, samples, 0, nullptr);
     Bytes encoded(size);
-    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples.data(), 0, nullptr);
+    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples, 0, nullptr);
     encoded.resize(size);
     return encoded;
 }
 
+Bytes sixteen_bit_png() {
+    const std::vector<uint16_t> samples(176 * 144, 5000);
+    return encode_png(176, 144, PNG_FORMAT_LINEAR_Y, samples.data());
+}
+
 Bytes small_png() {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 100;
-    image.height = 100;
-    image.format = PNG_FORMAT_GRAY;
-    Bytes samples(100 * 100, 30);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr);
-    Bytes encoded(size);
-    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples.data(), 0, nullptr);
-    encoded.resize(size);
-    return encoded;
+    const Bytes samples(100 * 100, 30);
+    return encode_png(100, 100, PNG_FORMAT_GRAY, samples.data());
 }
 
 struct BadInput {
