@@ -33,6 +33,13 @@ Scene empty_scene(uint32_t width, uint32_t height, uint32_t stride) {
     return scene;
 }
 
+// Sets every sample of the scene to sample(x, y); pads keep their values.
+template <typename SampleAt>
+void fill_samples(Scene& scene, SampleAt sample) {
+    for (uint32_t y = 0; y < scene.height; ++y)
+        for (uint32_t x = 0; x < scene.width; ++x) scene.bytes[std::size_t{y} * scene.stride + x] = sample(x, y);
+}
+
 // A lit room: a sky gradient at the top, a dark floor, a few objects and
 // sensor noise.
 uint8_t synthetic_sample(uint32_t x, uint32_t y, uint32_t width, uint32_t height, std::mt19937& rng) {
@@ -57,19 +64,18 @@ Scene photo(uint32_t width, uint32_t height, uint32_t stride) {
     if (!picture.samples.empty()) {
         // Same size: as it is. Otherwise the whole picture resampled to the
         // size, by the nearest sample.
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t sx = static_cast<uint32_t>(uint64_t{x} * picture.width / width);
-                const uint32_t sy = static_cast<uint32_t>(uint64_t{y} * picture.height / height);
-                scene.bytes[std::size_t{y} * stride + x] = picture.samples[std::size_t{sy} * picture.width + sx];
-            }
+        fill_samples(scene, [&](uint32_t x, uint32_t y) {
+            const auto sx = static_cast<uint32_t>(uint64_t{x} * picture.width / width);
+            const auto sy = static_cast<uint32_t>(uint64_t{y} * picture.height / height);
+            return picture.samples[std::size_t{sy} * picture.width + sx];
+        });
         scene.source = name + (picture.width == width && picture.height == height ? "" : " (resampled)");
         return scene;
     }
     std::mt19937 rng(1);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            scene.bytes[std::size_t{y} * stride + x] = synthetic_sample(x, y, width, height, rng);
+    fill_samples(scene, [&](uint32_t x, uint32_t y) {
+        return synthetic_sample(x, y, width, height, rng);
+    });
     scene.source = "synthetic";
     return scene;
 }
@@ -80,9 +86,9 @@ Scene every_group_open(uint32_t width, uint32_t height, uint32_t stride) {
     Scene scene = empty_scene(width, height, stride);
     std::mt19937 rng(2);
     std::uniform_int_distribution<int> bright(60, 255);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            scene.bytes[std::size_t{y} * stride + x] = x % 8 == 0 ? 30 : static_cast<uint8_t>(bright(rng));
+    fill_samples(scene, [&](uint32_t x, uint32_t) {
+        return x % 8 == 0 ? uint8_t{30} : static_cast<uint8_t>(bright(rng));
+    });
     scene.source = "worst case";
     return scene;
 }
@@ -93,9 +99,8 @@ Scene spread_over_lift_window(uint32_t width, uint32_t height, uint32_t stride) 
     Scene scene = empty_scene(width, height, stride);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> value(19, 100);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            scene.bytes[std::size_t{y} * stride + x] = static_cast<uint8_t>(value(rng));
+    fill_samples(scene,
+                 [&](uint32_t, uint32_t) { return static_cast<uint8_t>(value(rng)); });
     scene.source = "worst case";
     return scene;
 }
