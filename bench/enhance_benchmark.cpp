@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Per-call time of both modes on every path this CPU runs, next to memcpy of
 // the same plane and, when OpenCV is present, cv::LUT and cv::equalizeHist.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One enhancement call of one path on the photo content, for counting its
 // instructions: valgrind --tool=callgrind --toggle-collect='zanfor::*_enhance*'
 //   zanfor_one_call <mode 1|2> <path name> <width> <height> [stride]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Turns zanfor_bench JSON output into markdown tables.
 
 Usage: report.py bench.json [--sizes 1920x1088,720x576] [--rows REGEX] [--stat median|min]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the benchmarks, runs them on one core with repetitions in random
 # interleaved order, and prints the markdown tables of docs/performance.md.
 #   bench/run.sh [output.json] [extra zanfor_bench arguments]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Planes for the benchmarks: photo content (a PGM picture, cropped or
 // resampled to the size) and the worst case of each mode.
 #pragma once

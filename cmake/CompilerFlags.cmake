@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Flags every target of the project gets through zanfor_flags.
 #
 # Results are defined to the byte and the real-valued steps to each rounding:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Install rules: the shared library, its header, a CMake package and a
 # pkg-config file, all under GNUInstallDirs locations.
 #

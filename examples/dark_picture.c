@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * A first host for the library: draws a dark, low-contrast test picture,
  * enhances a copy of it in each mode and writes all three as PGM files.

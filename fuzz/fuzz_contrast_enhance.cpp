@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // libFuzzer target for ContrastEnhanceInterface. The input chooses all six
 // arguments and the plane's samples; the plane lies against an inaccessible
 // page, so any access outside its extent crashes. Checks on every input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The zanfor tool's input readers on arbitrary bytes: format detection, the
 // Y4M stream header and frames, PGM and raw planar YUV, each read through
 // the tool's own InputFile from a regular file (a memfd) or from a pipe.

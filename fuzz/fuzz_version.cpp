@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // libFuzzer target for pp_GetVersion. The input gives the buffer's previous
 // content and which end of it touches an inaccessible page: with the
 // trailing guard the buffer is exactly 21 bytes, so writing a 22nd byte

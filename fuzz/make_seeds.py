@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/<target>/.
 
 fuzz_contrast_enhance input: flags, width, height, stride (or pad), mode,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * Zanfor_RizAzerIdez: in-place contrast enhancement of the 8-bit luma plane
  * of a decoded picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 2: the histogram grid, the black-level search, the gain and the
 // shadow-lift map.
 #include <gtest/gtest.h>

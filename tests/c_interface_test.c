@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* The public header seen from C: it compiles as C99, and both functions are
  * reachable through it. */
 #include <stdio.h>

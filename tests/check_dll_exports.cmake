@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Fails unless the DLL's export table holds exactly ContrastEnhanceInterface
 # at ordinal 1 and pp_GetVersion at ordinal 2, both under undecorated names.
 #   cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> -P check_dll_exports.cmake

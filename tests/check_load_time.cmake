@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Fails if loading the library would run code of its own: a static
 # initialiser or exit-time destructor of any translation unit shows up as a
 # _GLOBAL__sub_I_/_GLOBAL__sub_D_ function, and as an extra entry in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Many threads at once, each enhancing its own copies of a shared set of
 // planes with their modes and strengths, while other threads keep asking
 // for the version. Every result must be the bytes a single thread got.

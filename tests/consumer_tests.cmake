@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Install into a scratch prefix, then build and run a host program against
 # that tree alone: once through find_package, once through pkg-config.
 include(GNUInstallDirs)

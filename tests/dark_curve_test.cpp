@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 1: the statistics grids, the threshold, the gain chain and the curve.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What a call leaves of the caller's world: the floating-point environment,
 // and other threads working at the same time.
 #include <gtest/gtest.h>

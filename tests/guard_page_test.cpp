@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every call on a plane that touches an inaccessible page at either end: a
 // read or write of one byte outside the extent crashes the test, so passing
 // is the proof that none happens. The bytes inside the extent must match the

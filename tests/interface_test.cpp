@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The entry point's checks, the low-byte rule for mode and strength, and
 // what a rejected or empty call leaves behind.
 #include <gtest/gtest.h>

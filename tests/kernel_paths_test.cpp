@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Every path this CPU can run, compared byte for byte with the scalar one:
 // each statistics pass on its own, each rewrite over the whole buffer
 // (margins and row pads included), and both kernels end to end. Planes

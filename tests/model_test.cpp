@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library against the plain per-sample model of the tests, on random
 // planes and on planes built to put the gain chain on a rounding edge.
 #include <gtest/gtest.h>

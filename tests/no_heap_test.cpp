@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // No library call allocates: every allocation function of the process is
 // counted while the calls run.
 #include <cstdio>

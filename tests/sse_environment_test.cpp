@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The SSE control and status register on every x86 platform, Windows
 // included, where the C library's environment functions may handle only the
 // x87 unit: a caller's unmasked exceptions must not fire inside a call, and

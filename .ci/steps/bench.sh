@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds the benchmarks and runs a short pass over the smallest size, so the
 # benchmark and its report script keep working. Timings from CI are not
 # figures; docs/performance.md says how those are taken.

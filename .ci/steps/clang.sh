@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The test suite built by Clang.
 set -euo pipefail
 cmake --workflow --preset clang

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Each libFuzzer target for a minute from the committed seeds; any crash,
 # sanitizer report, failed check or input slower than 30 s stops the target
 # and fails the step.

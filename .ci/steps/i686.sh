@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The whole test suite as 32-bit x86 code, every argument in its own 32-bit
 # stack slot; the library must do its floating point in SSE2, with no x87
 # instruction anywhere (an x87 intermediate changes the mode-1 gain).

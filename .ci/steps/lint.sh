@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Static checks of the library's sources with the committed configurations
 # (.clang-tidy, .cppcheck-suppressions), and a Clang build in which any
 # static constructor or exit-time destructor in the library is an error.

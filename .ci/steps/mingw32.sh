@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The Windows i686 DLL built with MinGW-w64: its export table must hold
 # ContrastEnhanceInterface at ordinal 1 and pp_GetVersion at ordinal 2,
 # undecorated, although 32-bit names would otherwise carry a leading

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The Windows x86-64 DLL built with MinGW-w64: its export table (ordinals 1
 # and 2, undecorated) and the whole test suite under wine.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The library's test suite once under valgrind memcheck: any invalid read or
 # write, use of an uninitialised value or leak fails the step. Valgrind does
 # not model the SSE status flags and trap masks, so the tests that check

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # 32-bit x86 Linux with the host's GCC and the i386 C/C++ runtime
 # (libc6-dev-i386, lib32stdc++-12-dev, lib32gcc-12-dev). Arithmetic in SSE2
 # registers, never the x87 stack, whose wider intermediates would change the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Windows with MinGW-w64 (g++-mingw-w64), for the processor that the
 # including toolchain file sets in zanfor_mingw_processor. The -posix
 # compilers give std::thread to the tests. The runtime is linked statically, so the

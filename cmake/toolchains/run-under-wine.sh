@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-2-Clause
 # Runs a Windows program under wine, for CMAKE_CROSSCOMPILING_EMULATOR.
 # Wine keeps its state in a prefix folder; by default one per user in the
 # temporary folder, created once (under a lock, since tests run in parallel).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The enhancement entry point: every check of the caller's arguments lives
 // here, once, before any sample is touched.
 #include "zanfor_rizazeridez.h"

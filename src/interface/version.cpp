@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The version query. The stored text is longer than what a caller receives:
 // hosts have always been given its first 20 characters, in a 21-byte buffer.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 2: stretches the range above a black level and lifts the shadows.
 #pragma once
 

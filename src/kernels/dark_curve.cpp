@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "dark_curve.h"
 
 namespace zanfor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 1: pulls samples below a brightness threshold down a quadratic curve.
 #pragma once
 

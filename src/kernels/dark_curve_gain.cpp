@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The real-valued part of mode 1. Each line below is one IEEE 754 double
 // operation rounded to nearest-even; the gain depends on the intermediate
 // roundings (a chain that exact arithmetic takes to 512 gives 511 here), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The samples of a row that a vector path's dark statistics leave over,
 // counted one by one: every step-th sample from `from` to the end of the row.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Chooses the per-sample passes for the running CPU. Detection reads only
 // the CPU itself, never a file or the environment, and runs on first use
 // rather than at load time; a race between threads only repeats it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Histogram counting shared by the vector paths. Consecutive samples of a
 // picture often repeat a value, and counting them into one table makes each
 // increment wait for the previous one to be stored; spreading neighbouring

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One table of per-sample passes per instruction set. The parameter
 // computations are shared; only these loops differ between paths, and every
 // path must give the bytes of the scalar one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The plane and sampling grids shared by every kernel and every path.
 #pragma once
 

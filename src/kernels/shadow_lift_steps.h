@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The shadow-lift table as a sum of steps. Its lift, table[v] - v, is 0 at
 // both ends of the window 0..79 and changes by 1 at a few values, so
 // lift(v) = (number of rises at or below v) - (number of falls at or below v).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The fixed tone table of mode 2: lifts values 1..77 by up to 7 levels and
 // leaves 0 and 78..255 as they are. Non-decreasing, never below its index.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Checks the installed tree: the library with its SONAME link chain, the
 # header, and package files that name neither internal target
 # (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* The smallest host: enhances one plane and reads the version, through the
  * installed header and library only. On Linux it also prints which library
  * file it runs with, so that its test can check where that came from. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Installs the build into an emptied prefix, as a user's `cmake --install` would.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<prefix> -DCONFIG=<config> -P install_to_prefix.cmake
 cmake_minimum_required(VERSION 3.25)

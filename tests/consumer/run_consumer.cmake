@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Builds and runs the consumer against an installed tree, in one of two ways:
 #
 #   cmake -DMODE=cmake|pkg-config -DPREFIX=<prefix> -DLIBDIR=<libdir>

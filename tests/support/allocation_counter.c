@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* Replaces the C library's allocation functions for the whole process, so
  * that an allocation made anywhere, the shared library included, is counted
  * while counting is on. glibc only. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* Counts heap allocations made by any code in the process between start and
  * stop. Single-threaded use only. */
 #ifndef ZANFOR_TESTS_ALLOCATION_COUNTER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "guard_page_plane.h"
 
 #if defined(_WIN32)

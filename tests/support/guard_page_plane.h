@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A plane whose extent, (height - 1) * stride + width bytes, touches an
 // inaccessible page at one end, so that reading or writing even one byte
 // before base (GuardedEnd::kLeading) or one byte past the extent

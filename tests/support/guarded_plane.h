@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A plane inside a larger buffer whose margins and row pads hold a known
 // pattern, so that any stray read-modify-write or write outside the samples
 // shows up when the whole buffer is compared afterwards.

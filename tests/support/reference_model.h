@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A plain, per-sample model of the library's documented behaviour, written
 // separately from the library's code so that the two can be compared.
 #pragma once

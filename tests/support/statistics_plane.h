@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Builds 176 x 144 planes with chosen mode-1 statistics, for the cases that
 // random planes almost never hit: a gain chain on a rounding edge, or a dark
 // mean exactly in the middle of 0..t.

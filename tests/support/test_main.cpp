@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // GoogleTest main that fixes one random seed per run and prints it, so that
 // a failure on random planes can be replayed with ZANFOR_TEST_SEED=<seed>.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Command-line parsing: options anywhere among the operands, "--name value"
 // or "--name=value", "--" ends the options, "-" is an operand. The typed
 // parsers check each value the way the tool, not the library, wants it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "bitmap_font.h"
 
 namespace zanfor::cli {

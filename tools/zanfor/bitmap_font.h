@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A 5 x 7 dot font for labels: digits, letters and a few signs.
 #pragma once
 

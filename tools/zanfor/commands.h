@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The subcommands; each takes the arguments after its name and returns the
 // exit status. Errors are thrown as ToolError or UsageError.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The comparison picture: the original luma beside its mode-1 and mode-2
 // enhancements, each with its luma histogram and its tone curve (the map
 // from input to output value) below it.

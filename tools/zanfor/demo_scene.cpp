@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "demo_scene.h"
 
 namespace zanfor::cli {

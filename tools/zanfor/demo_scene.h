@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The demo's synthetic video: a dark, low-contrast 720 x 576 4:2:0 scene
 // with gradients, texture, shapes, a moving ball and a little noise. Every
 // frame is a pure function of its number, so every run gives the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One frame or picture as it moves through the tool, and the two ends that
 // produce and consume frames in a container's own format.
 #pragma once

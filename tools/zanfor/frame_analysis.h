@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // What each mode derives from a frame before rewriting it, taken from the
 // kernels' own analysis step, and the tone map each would apply.
 #pragma once

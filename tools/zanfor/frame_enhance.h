@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Enhancing the luma plane of one frame through the library's interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Picture sizes and chroma layouts: how many bytes each plane of a frame
 // takes, and which sizes the tool accepts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Runs read -> process -> write over a stream of frames with several frames
 // in flight: frames are read and written on the calling thread, in order,
 // while worker threads process the ones in between. The library keeps no

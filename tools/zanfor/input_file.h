@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // An input read in large blocks: a named file or standard input ("-").
 // Small reads (header lines, detection) go through a buffer; frame payloads
 // are read straight into the caller's memory.

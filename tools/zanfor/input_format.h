@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Tells the container of an input from its first bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The per-frame report of inspect: an aligned table, or one JSON object a line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zanfor: contrast enhancement of video and pictures from the command line.
 #include <cstdio>
 #include <exception>

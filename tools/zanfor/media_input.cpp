@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "media_input.h"
 
 #include "input_format.h"

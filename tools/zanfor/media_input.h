@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Opens an input in whichever format it holds: Y4M, PGM and PNG are told by
 // their first bytes; raw planar YUV needs its size and layout given.
 #pragma once

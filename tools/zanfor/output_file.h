@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // An output that never leaves a half-written file behind. A regular file is
 // written to a temporary file in the same folder and renamed over the target
 // only by commit(); until then an existing file keeps its content, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Binary greyscale PGM (P5) pictures with 8-bit samples: one frame whose
 // samples are the luma plane.
 #pragma once

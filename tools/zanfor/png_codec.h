@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PNG decoding and encoding through libpng, to 8-bit samples and back.
 #pragma once
 

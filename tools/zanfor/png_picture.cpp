@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "png_picture.h"
 
 #include "output_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // PNG pictures as one frame: grey samples are the luma plane itself; RGB is
 // enhanced through its BT.601 luma; alpha passes through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The progress line on standard error: frames done, frames per second, and
 // the percentage and time left when the number of frames is known. Shown
 // only when standard error is a terminal, redrawn a few times a second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A small RGB canvas with just the drawing the comparison picture needs.
 #pragma once
 

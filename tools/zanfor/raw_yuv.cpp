@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "raw_yuv.h"
 
 #include "output_file.h"

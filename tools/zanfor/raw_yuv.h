@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Raw planar video: frames of Y, then U and V (none for grey), back to back,
 // of a size and layout given on the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Luma of RGB pictures: Y' of BT.601 Y'CbCr, full range. Cb and Cr are kept
 // at full precision rather than rounded to 8 bits, so when the luma of a
 // pixel changes by d, its R, G and B each change by d (clamped to 0..255),

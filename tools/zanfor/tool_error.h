@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The two ways a command fails: a bad command line (exit status 2) and
 // anything that goes wrong with the files or their contents (exit status 1).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The YUV4MPEG2 stream header and FRAME lines. The header's text is kept as
 // read, so that writing it back gives the same bytes; parsing only checks it
 // and takes out what the tool needs.

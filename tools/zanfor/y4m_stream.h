@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Y4M video in and out. Only the luma plane of a frame is ever changed; the
 // stream header, the FRAME lines and the chroma planes are written back
 // byte for byte as they were read.

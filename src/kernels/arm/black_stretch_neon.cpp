@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 2's passes with NEON: the per-call map applied by table look-ups
 // (see map_lookup_neon.h), and the interleaved histogram counting.
 #include <arm_neon.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // NEON is part of every AArch64 CPU; there is nothing to ask.
 #include "../kernel_table.h"
 

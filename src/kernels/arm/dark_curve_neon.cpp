@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 1's passes with NEON. The rewrite looks every sample of an open group
 // up in the per-call map: four 64-entry table look-ups cover all 256 values.
 #include <arm_neon.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A 256-entry byte map held in sixteen vector registers and applied with
 // four 64-entry table look-ups; each look-up leaves lanes whose index is out
 // of its range untouched, so after all four every lane holds map[p].

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The NEON passes (the AArch64 baseline): 16 samples per step.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "../black_stretch.h"
 #include "passes_c.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The portable per-sample passes, one function per entry of KernelTable.
 #pragma once
 

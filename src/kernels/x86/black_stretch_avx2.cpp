@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 2's rewrite with AVX2: the stretch in 16-bit lanes, then the shadow
 // lift as five 16-entry byte shuffles; a step whose values all lie above the
 // lift window skips the shuffles. The histogram is the SSE2 one: counting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 2's passes with SSE2. The rewrite does the stretch in 16-bit lanes
 // and the shadow lift as a sum of byte comparisons (SSE2 has no byte
 // shuffle); steps whose values all lie above the lift window skip the lift.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // x86 feature detection. AVX2 counts only when the CPU has it and the
 // operating system saves the full YMM registers on a context switch
 // (OSXSAVE set and XCR0 bits 1 and 2); otherwise AVX2 code would lose the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 1's passes with AVX2: the SSE2 forms on 32 samples per step, with
 // 16- and 8-sample steps for the ends of rows.
 #include <immintrin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Mode 1's passes with SSE2. Statistics: byte sums by psadbw, eight lanes at
 // a time. Rewrite: the curve in 16-bit lanes, written back only for groups
 // of 8 that the gate opens.

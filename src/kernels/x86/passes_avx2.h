@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AVX2 passes: 32 samples per step. Only built into a table that is
 // chosen when the CPU and the operating system both support AVX2.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The SSE2 passes (the x86-64 baseline): 16 samples per step.
 #pragma once
 

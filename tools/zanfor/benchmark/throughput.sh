@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Whole-process throughput of zanfor enhance beside cat and ffmpeg, on a
 # 1920x1080 4:2:0 Y4M file of 600 frames written to /dev/null.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "cli_harness.h"
 
 #include <sys/wait.h>

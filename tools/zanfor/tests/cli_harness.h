@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Runs the real zanfor program on fixtures made here, and checks its
 // output against the library called directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // inspect, compare, demo, --help and --version.
 #include <png.h>
 

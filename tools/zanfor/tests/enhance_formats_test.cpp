@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zanfor enhance on every input format: only the luma changes, and it
 // changes exactly as the library changes it.
 #include <png.h>

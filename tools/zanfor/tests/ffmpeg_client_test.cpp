@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ffmpeg as the client: it writes the Y4M, zanfor enhances it, and ffmpeg
 // reads the result back without complaint.
 #include "cli_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Inputs and command lines that zanfor refuses: each fails with a message
 // that says what is wrong, exits non-zero and leaves no output behind.
 #include <png.h>

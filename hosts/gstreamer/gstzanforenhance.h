@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* zanforenhance: enhances the contrast of each picture's luma in place. */
 #ifndef GST_ZANFOR_ENHANCE_H
 #define GST_ZANFOR_ENHANCE_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Runs gst-inspect-1.0 on the element and checks that it documents the
 # element and both of its properties.
 #   cmake -DGST_INSPECT=<gst-inspect-1.0> [-DPLUGIN_FILE=<expected file>] -P check_inspect.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /*
  * zanforenhance: a GstVideoFilter that enhances the contrast of the luma
  * plane of every buffer in place through ContrastEnhanceInterface. Chroma is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 /* The "zanfor" plugin: registers its one element. */
 #include <gst/gst.h>
 
@@ -11,5 +12,5 @@ plugin_init (GstPlugin * plugin)
 
 GST_PLUGIN_DEFINE (GST_VERSION_MAJOR, GST_VERSION_MINOR, zanfor,
     "Contrast enhancement of the luma of decoded video",
-    plugin_init, VERSION, GST_LICENSE_UNKNOWN, GST_PACKAGE_NAME,
+    plugin_init, VERSION, "BSD", GST_PACKAGE_NAME,
     GST_PACKAGE_ORIGIN)

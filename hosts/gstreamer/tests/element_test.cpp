@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zanforenhance in real pipelines: every picture that leaves the element must
 // hold the library's result for the picture that entered it, in the luma,
 // and the untouched chroma. The input is the same videotestsrc stream run

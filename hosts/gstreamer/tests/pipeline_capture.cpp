@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 #include "pipeline_capture.h"
 
 #include <gst/app/gstappsink.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Runs a GStreamer pipeline that ends in an appsink named "out" and keeps a
 // copy of every picture that reaches it, one compact array per component.
 #pragma once
