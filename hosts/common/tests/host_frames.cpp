@@ -5,10 +5,13 @@
 // laid out as the host's output format lays it out.
 //
 //   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono
-//   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MODE STRENGTH MIN_FRAMES
+//   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MODE STRENGTH MIN_FRAMES [CHROMA.y4m]
 //
 // LAYOUT is the output's frame layout (planar, yv12, nv12, nv21); MODE 0
-// means the host must pass every frame through unchanged.
+// means the host must pass every frame through unchanged. CHROMA.y4m, when
+// given, is the host's output for the same input without the module: a
+// host that resamples chroma on its own (MLT does, for 4:2:0) must give the
+// module's output exactly that chroma.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -205,16 +208,26 @@ Bytes expected_frame(const Clip& clip, const Bytes& input, const std::string& la
 }
 
 int check(const char* input_path, const char* output_path, const std::string& layout, uint32_t mode,
-          uint32_t strength, size_t min_frames) {
+          uint32_t strength, size_t min_frames, const char* chroma_path) {
     const Clip clip = read_y4m(input_path);
     const std::vector<Bytes> output = read_output(output_path);
+    std::vector<Bytes> chroma_from;
+    if (chroma_path != nullptr) {
+        chroma_from = read_output(chroma_path);
+        if (chroma_from.size() != output.size()) fail("the output without the module has another frame count");
+    }
     if (output.size() < min_frames || output.size() > clip.frames.size()) {
         fail(std::to_string(output.size()) + " output frames for " + std::to_string(clip.frames.size()) +
              " input frames (at least " + std::to_string(min_frames) + " expected)");
     }
     size_t changed_luma = 0;
     for (size_t k = 0; k < output.size(); ++k) {
-        const Bytes expected = expected_frame(clip, clip.frames[k], layout, mode, strength);
+        Bytes expected = expected_frame(clip, clip.frames[k], layout, mode, strength);
+        if (chroma_path != nullptr) {
+            if (chroma_from[k].size() != expected.size()) fail("the output without the module has another frame size");
+            std::copy(chroma_from[k].begin() + static_cast<std::ptrdiff_t>(clip.luma_size()), chroma_from[k].end(),
+                      expected.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()));
+        }
         if (output[k].size() != expected.size()) {
             fail("frame " + std::to_string(k) + " has " + std::to_string(output[k].size()) + " bytes, not " +
                  std::to_string(expected.size()));
@@ -245,11 +258,12 @@ int main(int argc, char** argv) {
         write_y4m(make_clip(number(argv[3]), number(argv[4]), number(argv[5]), argv[6]), argv[2]);
         return 0;
     }
-    if (command == "check" && argc == 8) {
-        return check(argv[2], argv[3], argv[4], number(argv[5]), number(argv[6]), number(argv[7]));
+    if (command == "check" && (argc == 8 || argc == 9)) {
+        return check(argv[2], argv[3], argv[4], number(argv[5]), number(argv[6]), number(argv[7]),
+                     argc == 9 ? argv[8] : nullptr);
     }
     std::fprintf(stderr,
                  "usage: host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono\n"
-                 "       host_frames check IN.y4m OUT LAYOUT MODE STRENGTH MIN_FRAMES\n");
+                 "       host_frames check IN.y4m OUT LAYOUT MODE STRENGTH MIN_FRAMES [CHROMA.y4m]\n");
     return 2;
 }

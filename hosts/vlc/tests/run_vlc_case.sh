@@ -24,8 +24,8 @@ size=$1 chroma=$2 vcodec=$3 layout=$4 vfilter=$5 mode=$6 strength=$7 message=$8
 shift 8
 frames=6
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zanfor-vlc.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../common/tests/host_case.sh"
+make_work_dir vlc
 mkdir "$work/lib" "$work/home"
 if [ -n "${INSTALLED_LIBDIR:-}" ]; then
     cp -a "$INSTALLED_LIBDIR"/libZanfor_RizAzerIdez.so* "$INSTALLED_LIBDIR/vlc" "$work/lib/"
@@ -60,24 +60,18 @@ fi
 status=0
 (cd "$work/home" && "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
     LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache "$@" "${route[@]}" vlc://quit) \
-    >"$work/vlc.log" 2>&1 || status=$?
+    </dev/null >"$work/vlc.log" 2>&1 || status=$?
 if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
     cat "$work/vlc.log"
     echo "cvlc failed (status $status) or wrote nothing" >&2
     exit 1
 fi
 
-# VLC may try to open a refused filter more than once, so an error can
-# repeat; a warning about the pictures is given once.
-messages=$(grep -E 'zanfor filter (warning|error)' "$work/vlc.log" || true)
-others=$(printf '%s' "$messages" | grep -vcF -- "$message" || true)
-naming=$(printf '%s' "$messages" | grep -cF -- "$message" || true)
-warnings=$(printf '%s' "$messages" | grep -c 'zanfor filter warning' || true)
-if [ "$message" = - ]; then others=$(printf '%s' "$messages" | grep -c . || true) naming=1; fi
-if [ "$others" != 0 ] || [ "$naming" = 0 ] || [ "$warnings" -gt 1 ]; then
-    cat "$work/vlc.log"
-    echo "the module's warnings and errors are not the one expected ('$message')" >&2
-    exit 1
+check_module_messages "$work/vlc.log" 'zanfor filter (warning|error)' "$message"
+# A warning about the pictures is given once per stream.
+warnings=$(grep -c 'zanfor filter warning' "$work/vlc.log" || true)
+if [ "$warnings" -gt 1 ]; then
+    cat "$work/vlc.log"; echo "$warnings warnings from the module, not one" >&2; exit 1
 fi
 
 if [ "$vcodec" = play ]; then
