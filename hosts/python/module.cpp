@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis_result.h"
+#include "frame_analysis.h"
 #include "plane_argument.h"
 #include "settings_argument.h"
 #include "zanfor_rizazeridez.h"
@@ -30,6 +32,17 @@ void enhance(const py::handle &plane, const py::handle &mode, const py::handle &
     if (status != ENHANCE_STATUS_OK) throw std::runtime_error("the library refused a plane that passed every check");
 }
 
+py::dict analyze(const py::handle &plane, const py::handle &strength) {
+    const PlaneArgument luma = plane_argument(plane, Access::read);
+    const uint32_t strength_value = strength_argument(strength);
+    zanfor::FrameAnalysis analysis;
+    {
+        py::gil_scoped_release unlocked;
+        analysis = zanfor::analyze_frame(luma.base, luma.stride, luma.width, luma.height, strength_value);
+    }
+    return analysis_result(analysis);
+}
+
 std::string version() {
     char text[PP_VERSION_BUFFER_SIZE];
     pp_GetVersion(text);
@@ -51,5 +64,13 @@ mode: "dark-curve" (1) or "black-stretch" (2). strength: 0 (no change) to 10.
 Only the plane's own samples are written; the last width % 8 of each row
 stay as they were. Raises TypeError or ValueError, having written nothing,
 for an argument that breaks a rule. Other threads run during the call.)");
+    module.def("analyze", &analyze, py::arg("plane"), py::arg("strength") = 5,
+               R"(What each mode derives from a luma plane before it rewrites it.
+
+Returns {"strength": s, "dark_curve": {"mean", "threshold", "boost",
+"dark_mean", "dark_count", "dark_sum", "gain"}, "black_stretch":
+{"dark_count", "search_value", "black_level", "gain"}}, the fields of
+`zanfor inspect --json`. The plane follows the rules of enhance, but may be
+read-only; it is only read.)");
     module.def("version", &version, "The library's version string, 20 characters.");
 }
