@@ -3,6 +3,7 @@
 // plans anywhere.
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "black_stretch.h"
@@ -37,6 +38,17 @@ ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& ar
     return ZanforModeParams{a.black_stretch.black_level, a.black_stretch.gain};
 }
 
+// The value a C caller stored in an enum field. C++ may assume that an
+// enum holds only the values its enumerators span, so a stray value is read
+// as the integer it is before it is checked.
+template <typename Enum>
+int stored_value(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int value;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 void fill_map(ZanforFramePlan& plan) {
     if (plan.strength == 0) {
         for (unsigned p = 0; p < 256; ++p) plan.map[p] = static_cast<uint8_t>(p);
@@ -63,10 +75,10 @@ const char* zanfor_stream_check_settings(const ZanforStreamSettings* settings) {
     if (settings->mode != 1 && settings->mode != 2) return "mode: use 1 (dark-curve) or 2 (black-stretch)";
     if (settings->strength > 10) return "strength: use 0 (no change) to 10";
     if (settings->smooth_frames > ZANFOR_STREAM_MAX_SMOOTH) return "smoothing: use 0 (off) to 250 frames";
-    if (settings->active_area != ZANFOR_ACTIVE_AREA_FULL && settings->active_area != ZANFOR_ACTIVE_AREA_AUTO)
-        return "active area: use full or auto";
-    if (settings->edges != ZANFOR_EDGES_WHOLE && settings->edges != ZANFOR_EDGES_LIBRARY)
-        return "edges: use whole or library";
+    const int area = stored_value(settings->active_area);
+    if (area != ZANFOR_ACTIVE_AREA_FULL && area != ZANFOR_ACTIVE_AREA_AUTO) return "active area: use full or auto";
+    const int edges = stored_value(settings->edges);
+    if (edges != ZANFOR_EDGES_WHOLE && edges != ZANFOR_EDGES_LIBRARY) return "edges: use whole or library";
     return nullptr;
 }
 

@@ -113,7 +113,15 @@ TEST(StreamContract, SmoothedParametersKeepTheLibrarysGate) {
     }
 }
 
+// An enum field holding a value no enumerator has, as a C host can store.
+template <typename Enum>
+ZanforStreamSettings with_stored(ZanforStreamSettings s, Enum ZanforStreamSettings::*field, int value) {
+    std::memcpy(&(s.*field), &value, sizeof value);
+    return s;
+}
+
 TEST(StreamContract, BadSettingsAreRefusedByName) {
+    const ZanforStreamSettings good{1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
     const struct {
         ZanforStreamSettings settings;
         const char* named;
@@ -122,8 +130,8 @@ TEST(StreamContract, BadSettingsAreRefusedByName) {
         {{3, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "mode"},
         {{1, 11, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "strength"},
         {{1, 5, ZANFOR_STREAM_MAX_SMOOTH + 1, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "smoothing"},
-        {{1, 5, 0, static_cast<ZanforActiveArea>(2), ZANFOR_EDGES_WHOLE}, "active area"},
-        {{1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, static_cast<ZanforEdges>(2)}, "edges"},
+        {with_stored(good, &ZanforStreamSettings::active_area, 2), "active area"},
+        {with_stored(good, &ZanforStreamSettings::edges, -1), "edges"},
     };
     for (const auto& c : cases) {
         const char* message = zanfor_stream_check_settings(&c.settings);
