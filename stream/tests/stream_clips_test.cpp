@@ -108,8 +108,7 @@ TEST_P(ActiveAreaCases, InsideIsThePictureAloneAndBarsStay) {
     for (const Plane& inside : picture.frames) {
         Plane frame(std::size_t{c.width} * c.height, 16);
         for (uint32_t r = 0; r < c.h; ++r)
-            std::copy_n(inside.begin() + std::ptrdiff_t{r} * c.w, c.w,
-                        frame.begin() + std::ptrdiff_t{r + c.y} * c.width + c.x);
+            std::copy_n(inside.data() + std::size_t{r} * c.w, c.w, frame.data() + std::size_t{r + c.y} * c.width + c.x);
         clip.frames.push_back(frame);
     }
     for (const uint32_t mode : {1u, 2u}) {
@@ -168,7 +167,7 @@ TEST(StreamClips, WholeEdgesLeaveNoStripe) {
     constexpr uint32_t kW = 854, kH = 480;
     Clip clip{kW, kH, {}};
     Plane rows(std::size_t{kW} * kH);
-    for (uint32_t r = 0; r < kH; ++r) std::fill_n(rows.begin() + std::ptrdiff_t{r} * kW, kW, 10 + r % 120);
+    for (uint32_t r = 0; r < kH; ++r) std::fill_n(rows.data() + std::size_t{r} * kW, kW, 10 + r % 120);
     clip.frames.push_back(rows);
     for (const uint32_t mode : {1u, 2u}) {
         SCOPED_TRACE(mode);
@@ -176,7 +175,7 @@ TEST(StreamClips, WholeEdgesLeaveNoStripe) {
         const Plane library = library_output(rows, kW, kW, kH, mode, 10);
         bool library_has_stripe = false;
         for (uint32_t r = 0; r < kH; ++r) {
-            const auto row = whole[0].begin() + std::ptrdiff_t{r} * kW;
+            const uint8_t* row = whole[0].data() + std::size_t{r} * kW;
             ASSERT_TRUE(std::all_of(row, row + kW, [&](uint8_t s) { return s == row[0]; })) << "row " << r;
             library_has_stripe |= library[std::size_t{r} * kW] != library[std::size_t{r} * kW + kW - 1];
         }
