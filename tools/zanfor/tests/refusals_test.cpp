@@ -111,7 +111,7 @@ std::vector<BadInput> bad_inputs() {
         {"HeaderCrLf", y4m_with("YUV4MPEG2 W176 H144 F25:1 C420jpeg\r\n", 0), "",
          "bad Y4M header: the line ends in \\r\\n; Y4M lines end in \\n alone"},
         {"FrameLineCrLf", concat(header, y4m_with("FRAME\r\n", kQcif420)), "", "frame 0: the FRAME line ends in \\r\\n"},
-        {"HeaderNul", y4m_with(std::string("YUV4MPEG2 W176 H144 C420\0jpeg\n", 34), 0), "",
+        {"HeaderNul", y4m_with(std::string("YUV4MPEG2 W176 H144 C420\0jpeg\n", 30), 0), "",
          "bad Y4M header: control character \\0 at byte 24"},
         {"HeaderEscape", y4m_with("YUV4MPEG2 W176 H144 C42\x1b\n", 0), "", "control character \\x1b at byte 23"},
         {"PgmLongComment", pgm_long_comment, "", "bad PGM header: a comment runs past the 64 KiB a header may take"},
