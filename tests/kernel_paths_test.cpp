@@ -31,16 +31,14 @@ using testing_support::GuardedPlane;
 using zanfor::KernelPath;
 using zanfor::KernelTable;
 
+bool runs_here(const KernelPath& path) {
+    return (path.required & zanfor::detect_cpu_features()) == path.required;
+}
+
 std::vector<const KernelTable*> runnable_paths() {
-    const uint32_t features = zanfor::detect_cpu_features();
     std::vector<const KernelTable*> paths;
-    auto add = [&](std::span<const KernelPath> list) {
-        for (const KernelPath& path : list)
-            if (path.kernels != &zanfor::scalar_kernels() && (path.required & features) == path.required)
-                paths.push_back(path.kernels);
-    };
-    add(zanfor::compiled_kernel_paths());
-    add(zanfor::kernel_variants());
+    for (const KernelPath& path : zanfor::compiled_kernel_paths())
+        if (path.kernels != &zanfor::scalar_kernels() && runs_here(path)) paths.push_back(path.kernels);
     return paths;
 }
 
@@ -330,29 +328,59 @@ TEST(KernelPaths, NoPassReadsPastTheLastSample) {
 
 // The harness must really exercise the vector paths of this architecture
 // (CTest runs each test in a process of its own, so this one compares a
-// plane itself before it looks at what ran).
+// plane itself before it looks at what ran). A compiled path this CPU
+// cannot run is named as not run, never counted as passed.
 TEST(KernelPaths, VectorPathsOfThisMachineRun) {
     std::mt19937 rng(testing_support::run_seed() + 3);
     compare_all_paths({181, 144, 8192, 5}, Fill::kRandom, rng);
-    std::string ran;
-    for (const std::string& name : paths_that_ran()) ran += name + " ";
-    std::printf("kernel paths compared with the scalar one: %s\n", ran.c_str());
     const std::set<std::string>& names = paths_that_ran();
+    for (const KernelPath& path : zanfor::compiled_kernel_paths()) {
+        if (path.kernels == &zanfor::scalar_kernels()) continue;
+        const bool ran = names.count(path.kernels->name) != 0;
+        std::printf("kernel path %-8s %s\n", path.kernels->name,
+                    ran ? "compared with the scalar one" : "NOT RUN: this CPU lacks its instruction sets");
+        EXPECT_EQ(ran, runs_here(path)) << path.kernels->name;
+    }
     const uint32_t features = zanfor::detect_cpu_features();
-    EXPECT_EQ(&zanfor::kernels_for(0), &zanfor::scalar_kernels());
     EXPECT_EQ(&zanfor::active_kernels(), &zanfor::kernels_for(features));
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_TRUE(names.count("sse2")) << "SSE2 is part of every x86-64 CPU";
-    if (features & zanfor::kCpuAvx2) {
-        EXPECT_TRUE(names.count("avx2"));
-    }
-#endif
-#if defined(__i386__) || defined(_M_IX86)
-    EXPECT_EQ(names.count("sse2") == 1, (features & zanfor::kCpuSse2) != 0);
 #endif
 #if defined(__aarch64__) || defined(_M_ARM64)
     EXPECT_TRUE(names.count("neon")) << "NEON is part of every AArch64 CPU";
 #endif
+}
+
+// The choice of path for literal feature sets: the fastest path whose every
+// instruction set is present, and never one that needs a missing set.
+TEST(KernelPaths, ChoiceForEachFeatureSet) {
+    using namespace zanfor;
+    struct Case {
+        uint32_t features;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "c"},
+#if ZANFOR_TEST_X86_PATHS
+        {kCpuSse2, "sse2"},
+        {kCpuAvx2, "c"},  // no rung without SSE2
+        {kCpuSse2 | kCpuAvx2, "avx2"},
+        {kCpuSse2 | kCpuAvx2 | kCpuNeon, "avx2"},
+        {kCpuSse2 | kCpuAvx512 | kCpuAvx512Vbmi, "sse2"},  // AVX-512 builds on AVX2
+#if ZANFOR_TEST_AVX512_PATHS
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512, "avx2"},       // no VBMI
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512Vbmi, "avx2"},   // VBMI without F/BW/VL
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi, "avx512"},
+#else
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi, "avx2"},
+#endif
+        {kCpuNeon, "c"},
+#elif ZANFOR_TEST_NEON_PATHS
+        {kCpuNeon, "neon"},
+        {kCpuSse2 | kCpuAvx2, "c"},
+#endif
+    };
+    for (const Case& c : cases) EXPECT_STREQ(kernels_for(c.features).name, c.expected) << "features " << c.features;
 }
 
 }  // namespace
