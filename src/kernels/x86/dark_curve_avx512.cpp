@@ -3,7 +3,7 @@
 // samples picked by a compare into a mask. Rewrite: the per-call map looked
 // up with byte permutes, and a store masked per group of 8, so a group the
 // gate shuts is never written, without a branch per step.
-#include <immintrin.h>
+#include "immintrin_avx512.h"
 
 #include "../dark_curve.h"
 #include "../dark_sample_tail.h"

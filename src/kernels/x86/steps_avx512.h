@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Building blocks of the AVX-512 passes: a 256-entry byte map applied with
 // byte permutes, and the walk along a row in steps of 64 bytes with 32-, 16-
-// and 8-byte steps at its end. A short step is loaded and stored with a mask
-// per 8 bytes, zero-extended to 64, so every step runs the same code; the
-// bytes past a short step are neither read nor written. Include only from files built with AVX-512 enabled.
+// and 8-byte steps at its end. A short step is zero-extended to 64 bytes, so
+// every step runs the same code; the bytes past a short step are neither
+// read nor written. Include only from files built with AVX-512 enabled.
 #pragma once
 
-#include <immintrin.h>
+#include "immintrin_avx512.h"
 
 #include <cstdint>
 
@@ -31,18 +31,38 @@ inline __m512i look_up(const ByteMap512& map, __m512i p) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high);
 }
 
-// `bytes` (64, 32, 16 or 8) bytes from at, zero-extended to 64: a load
-// masked per 8 bytes, which reads nothing of the masked-off part.
+// `bytes` (64, 32, 16 or 8) bytes from at, zero-extended to 64. Loads and
+// stores of the exact size: on the row ends they are faster than 64-byte
+// ones masked down.
 inline __m512i load_step(const uint8_t* at, unsigned bytes) {
-    if (bytes == 64) return _mm512_loadu_si512(at);
-    return _mm512_maskz_loadu_epi64(static_cast<__mmask8>((1u << (bytes / 8)) - 1), at);
+    const __m512i zero = _mm512_setzero_si512();
+    switch (bytes) {
+        case 64: return _mm512_loadu_si512(at);
+        case 32: return _mm512_inserti64x4(zero, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), 0);
+        case 16: return _mm512_inserti32x4(zero, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 0);
+        default: return _mm512_inserti32x4(zero, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), 0);
+    }
 }
 
 // Writes the groups of 8 of a step whose bit is set in groups; the others,
 // and everything past the step, keep their bytes.
 inline void store_step(uint8_t* at, unsigned bytes, __mmask8 groups, __m512i value) {
-    const auto in_step = static_cast<__mmask8>(bytes == 64 ? 0xFF : (1u << (bytes / 8)) - 1);
-    _mm512_mask_storeu_epi64(at, static_cast<__mmask8>(groups & in_step), value);
+    switch (bytes) {
+        case 64: _mm512_mask_storeu_epi64(at, groups, value); break;
+        case 32: _mm256_mask_storeu_epi64(at, groups, _mm512_castsi512_si256(value)); break;
+        case 16: _mm_mask_storeu_epi64(at, groups, _mm512_castsi512_si128(value)); break;
+        default: _mm_mask_storeu_epi64(at, static_cast<__mmask8>(groups & 1), _mm512_castsi512_si128(value)); break;
+    }
+}
+
+// Writes the whole step.
+inline void store_step(uint8_t* at, unsigned bytes, __m512i value) {
+    switch (bytes) {
+        case 64: _mm512_storeu_si512(at, value); break;
+        case 32: _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm512_castsi512_si256(value)); break;
+        case 16: _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_castsi512_si128(value)); break;
+        default: _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm512_castsi512_si128(value)); break;
+    }
 }
 
 // Calls step(x, bytes) over [0, end): 64-byte steps, then at most one each
