@@ -9,7 +9,7 @@
 #include "black_stretch.h"
 #include "dark_curve.h"
 
-namespace zanfor::cli {
+namespace zanfor {
 
 struct FrameAnalysis {
     uint32_t strength = 0;
@@ -28,4 +28,4 @@ FrameAnalysis analyze_frame(const uint8_t* luma, uint32_t stride, uint32_t width
 // leaves the plane as it is, so its map is the identity.
 std::array<uint8_t, 256> tone_map(const FrameAnalysis& analysis, uint32_t mode);
 
-}  // namespace zanfor::cli
+}  // namespace zanfor

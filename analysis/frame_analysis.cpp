@@ -3,7 +3,7 @@
 
 #include "kernel_table.h"
 
-namespace zanfor::cli {
+namespace zanfor {
 
 FrameAnalysis analyze_frame(const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
                             uint32_t strength) {
@@ -29,4 +29,4 @@ std::array<uint8_t, 256> tone_map(const FrameAnalysis& analysis, uint32_t mode) 
     return map;
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor
