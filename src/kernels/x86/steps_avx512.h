@@ -9,6 +9,7 @@
 #include "immintrin_avx512.h"
 
 #include <cstdint>
+#include <numeric>
 
 namespace zanfor {
 namespace {
@@ -86,9 +87,7 @@ inline uint32_t walk_row(uint32_t end, unsigned smallest, Step step) {
 inline uint32_t add_lanes(__m512i v) {
     alignas(64) uint64_t lanes[8];
     _mm512_store_si512(lanes, v);
-    uint64_t sum = 0;
-    for (const uint64_t lane : lanes) sum += lane;
-    return static_cast<uint32_t>(sum);
+    return static_cast<uint32_t>(std::accumulate(lanes, lanes + 8, uint64_t{0}));
 }
 
 }  // namespace
