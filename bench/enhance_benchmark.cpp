@@ -183,7 +183,8 @@ void register_size(const Size& size, const std::vector<const zanfor::KernelTable
     add(pass + "dark curve rewrite", photo, [fastest, dark](Scene& s, std::size_t i) {
         fastest->dark_curve_rewrite(view(s), (*dark)[i].threshold, (*dark)[i].gain);
     });
-    add_histogram(pass + "histogram", photo, fastest->histogram);
+    add(pass + "black level search", photo,
+        [fastest](Scene& s, std::size_t) { benchmark::DoNotOptimize(fastest->black_level_search(view(s))); });
     add(pass + "black stretch rewrite", photo, [fastest, black](Scene& s, std::size_t i) {
         fastest->black_stretch_rewrite(view(s), (*black)[i].black_level, (*black)[i].gain);
     });

@@ -44,15 +44,15 @@ void black_stretch_rewrite_map(Plane plane, uint8_t black_level, uint16_t gain) 
 
 constexpr zanfor::KernelTable kPrefetch{
     "avx2-prefetch-nta",         brightness_sum_prefetch, zanfor::dark_stats_avx2, dark_curve_rewrite_prefetch,
-    zanfor::histogram_sse2,      black_stretch_rewrite<true, true>,
+    zanfor::black_level_search_avx2,      black_stretch_rewrite<true, true>,
 };
 constexpr zanfor::KernelTable kLiftAlways{
     "avx2-lift-always",     zanfor::brightness_sum_avx2, zanfor::dark_stats_avx2, zanfor::dark_curve_rewrite_avx2,
-    zanfor::histogram_sse2, black_stretch_rewrite<false, false>,
+    zanfor::black_level_search_avx2, black_stretch_rewrite<false, false>,
 };
 constexpr zanfor::KernelTable kMapShuffles{
     "avx2-map-shuffles",    zanfor::brightness_sum_avx2, zanfor::dark_stats_avx2, zanfor::dark_curve_rewrite_avx2,
-    zanfor::histogram_sse2, black_stretch_rewrite_map,
+    zanfor::black_level_search_avx2, black_stretch_rewrite_map,
 };
 
 constexpr zanfor::KernelPath kVariants[] = {

@@ -25,29 +25,31 @@ namespace zanfor {
 namespace {
 
 constexpr KernelTable kScalarKernels{
-    "c", brightness_sum_c, dark_stats_c, dark_curve_rewrite_c, histogram_c, black_stretch_rewrite_c,
+    "c", brightness_sum_c, dark_stats_c, dark_curve_rewrite_c, black_level_search_c, black_stretch_rewrite_c,
 };
 
 #if ZANFOR_X86_PATHS
 constexpr KernelTable kSse2Kernels{
-    "sse2", brightness_sum_sse2, dark_stats_sse2, dark_curve_rewrite_sse2, histogram_sse2, black_stretch_rewrite_sse2,
+    "sse2",       brightness_sum_sse2,       dark_stats_sse2, dark_curve_rewrite_sse2, black_level_search_sse2,
+    black_stretch_rewrite_sse2,
 };
-// Counting a histogram gains nothing from wider vectors: AVX2 keeps SSE2's.
 constexpr KernelTable kAvx2Kernels{
-    "avx2", brightness_sum_avx2, dark_stats_avx2, dark_curve_rewrite_avx2, histogram_sse2, black_stretch_rewrite_avx2,
+    "avx2",       brightness_sum_avx2,       dark_stats_avx2, dark_curve_rewrite_avx2, black_level_search_avx2,
+    black_stretch_rewrite_avx2,
 };
 #endif
 
 #if ZANFOR_AVX512_PATHS
 constexpr KernelTable kAvx512Kernels{
     "avx512",       brightness_sum_avx512, dark_stats_avx512, dark_curve_rewrite_avx512,
-    histogram_sse2, black_stretch_rewrite_avx512,
+    black_level_search_avx512, black_stretch_rewrite_avx512,
 };
 #endif
 
 #if ZANFOR_NEON_PATHS
 constexpr KernelTable kNeonKernels{
-    "neon", brightness_sum_neon, dark_stats_neon, dark_curve_rewrite_neon, histogram_neon, black_stretch_rewrite_neon,
+    "neon",       brightness_sum_neon,       dark_stats_neon, dark_curve_rewrite_neon, black_level_search_neon,
+    black_stretch_rewrite_neon,
 };
 #endif
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "black_level_search.h"
 #include "plane.h"
 
 namespace zanfor {
@@ -27,8 +28,8 @@ struct KernelTable {
     // Rewrites the groups of 8 that hold a sample with p/2 < t/2.
     void (*dark_curve_rewrite)(Plane plane, uint8_t threshold, int16_t gain);
 
-    // Mode 2. Adds the grid's samples to hist, which the caller has cleared.
-    void (*histogram)(Plane plane, uint32_t hist[256]);
+    // Mode 2. D and d of the grid: by histogram or by counting passes.
+    BlackLevelCounts (*black_level_search)(Plane plane);
     // Stretches above the black level and lifts the shadows, group by group.
     void (*black_stretch_rewrite)(Plane plane, uint8_t black_level, uint16_t gain);
 };

@@ -10,6 +10,7 @@ namespace zanfor {
 uint32_t brightness_sum_avx2(Plane plane);
 DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold);
 void dark_curve_rewrite_avx2(Plane plane, uint8_t threshold, int16_t gain);
+BlackLevelCounts black_level_search_avx2(Plane plane);
 void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain);
 
 }  // namespace zanfor

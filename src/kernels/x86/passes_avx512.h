@@ -11,6 +11,7 @@ namespace zanfor {
 uint32_t brightness_sum_avx512(Plane plane);
 DarkSampleStats dark_stats_avx512(Plane plane, uint8_t threshold);
 void dark_curve_rewrite_avx512(Plane plane, uint8_t threshold, int16_t gain);
+BlackLevelCounts black_level_search_avx512(Plane plane);
 void black_stretch_rewrite_avx512(Plane plane, uint8_t black_level, uint16_t gain);
 
 }  // namespace zanfor

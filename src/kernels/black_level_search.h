@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Mode 2's statistics: D, the grid samples below 19, and d, the first value
+// from 19 up at which the samples 19..d reach N (which depends on D). Found
+// from a histogram, or exactly by counting the samples at or below a few
+// values per pass and narrowing the range d can lie in: the running count
+// the search compares with N is count(<= j) - D, so the counts at a handful
+// of values fix d without the other 250 counters.
+#pragma once
+
+#include <cstdint>
+
+#include "plane.h"
+
+namespace zanfor {
+
+struct BlackLevelCounts {
+    uint32_t dark_count;   // D
+    uint8_t search_value;  // d, 255 when no value reaches N
+};
+
+// N for a plane of this size with D dark samples: 1 + floor(0.048 * B),
+// with B = E - D stopping at 0 rather than wrapping (E = width * height, or
+// >> 4 when wide, is an estimate the grid's own count can exceed).
+uint32_t estimated_sample_count(uint32_t width, uint32_t height);
+uint32_t bright_sample_count(uint32_t dark_count, uint32_t width, uint32_t height);
+uint32_t needed_count(uint32_t dark_count, uint32_t width, uint32_t height);
+
+// D and d from a histogram of the grid.
+BlackLevelCounts search_histogram(const uint32_t hist[256], uint32_t width, uint32_t height);
+
+// Values one counting pass takes at a time.
+inline constexpr unsigned kValuesPerPass = 4;
+
+// counts[i] = the number of grid samples <= values[i], for values below 255.
+using CountPass = void (*)(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]);
+
+// D and d by counting passes: D and three splits of 19..255 in the first
+// pass, then four splits per pass, four passes in all.
+BlackLevelCounts search_by_counting(Plane plane, CountPass count);
+
+}  // namespace zanfor
+
+namespace zanfor {
+namespace {
+
+// The samples a vector counting pass leaves over at the end of a row, one
+// by one: every step-th sample from `from` to the end of the row.
+inline void count_rest(const uint8_t* row, uint32_t from, uint32_t width, uint32_t step,
+                       const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
+    for (uint32_t x = from; x < width; x += step)
+        for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] += row[x] <= values[i] ? 1u : 0u;
+}
+
+// When byte counters must be added into wider ones: before a row of up to
+// `steps` more additions, so that no byte counter passes 255.
+class PendingSteps {
+  public:
+    // True when the counters must be emptied first.
+    bool must_flush(unsigned steps) {
+        if (pending_ + steps <= 255) {
+            pending_ += steps;
+            return false;
+        }
+        pending_ = steps;
+        return true;
+    }
+
+  private:
+    unsigned pending_ = 0;
+};
+
+}  // namespace
+}  // namespace zanfor
