@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The AVX2 alternatives: a non-temporal prefetch ahead of every step, mode
-// 2's lift without the skip, and mode 2's whole map as sixteen shuffles.
+// The AVX2 alternatives: mode 1's rewrite with branches on the gate, a
+// non-temporal prefetch ahead of every step, mode 2's lift without the
+// skip, and mode 2's whole map as sixteen shuffles.
 #include <immintrin.h>
 
 #include "black_stretch.h"
@@ -17,8 +18,9 @@ using zanfor::Plane;
 
 uint32_t brightness_sum_prefetch(Plane plane) { return zanfor::brightness_sum<true>(plane); }
 
-void dark_curve_rewrite_prefetch(Plane plane, uint8_t threshold, int16_t gain) {
-    zanfor::dark_curve_rewrite<true>(plane, threshold, gain);
+template <bool kPrefetch, zanfor::GateBranches kBranches>
+void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
+    zanfor::dark_curve_rewrite<kPrefetch, kBranches>(plane, threshold, gain);
 }
 
 template <bool kPrefetch, bool kSkip>
@@ -42,8 +44,11 @@ void black_stretch_rewrite_map(Plane plane, uint8_t black_level, uint16_t gain) 
     });
 }
 
+using zanfor::GateBranches;
+
 constexpr zanfor::KernelTable kPrefetch{
-    "avx2-prefetch-nta",         brightness_sum_prefetch, zanfor::dark_stats_avx2, dark_curve_rewrite_prefetch,
+    "avx2-prefetch-nta",         brightness_sum_prefetch, zanfor::dark_stats_avx2,
+    dark_curve_rewrite<true, GateBranches::kNone>,
     zanfor::black_level_search_avx2,      black_stretch_rewrite<true, true>,
 };
 constexpr zanfor::KernelTable kLiftAlways{
@@ -55,7 +60,22 @@ constexpr zanfor::KernelTable kMapShuffles{
     zanfor::black_level_search_avx2, black_stretch_rewrite_map,
 };
 
+// Mode 1's rewrite with branches on the gate: skipping steps whose groups
+// are all shut, and also storing all-open steps unmasked (the earlier form).
+constexpr zanfor::KernelTable kSkipShut{
+    "avx2-skip-shut",          zanfor::brightness_sum_avx2, zanfor::dark_stats_avx2,
+    dark_curve_rewrite<false, GateBranches::kSkipShut>, zanfor::black_level_search_avx2,
+    zanfor::black_stretch_rewrite_avx2,
+};
+constexpr zanfor::KernelTable kThreeWay{
+    "avx2-three-way",          zanfor::brightness_sum_avx2, zanfor::dark_stats_avx2,
+    dark_curve_rewrite<false, GateBranches::kThreeWay>, zanfor::black_level_search_avx2,
+    zanfor::black_stretch_rewrite_avx2,
+};
+
 constexpr zanfor::KernelPath kVariants[] = {
+    {&kSkipShut, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
+    {&kThreeWay, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kPrefetch, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kLiftAlways, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kMapShuffles, zanfor::kCpuSse2 | zanfor::kCpuAvx2},

@@ -32,26 +32,26 @@ BlackLevelCounts search_histogram(const uint32_t hist[256], uint32_t width, uint
     return counts;
 }
 
-BlackLevelCounts search_by_counting(Plane plane, CountPass count) {
+BlackLevelCounts search_by_counting(Plane plane, CountPass count, unsigned per_pass) {
     // d lies in [low, high]: it is the first j in low..high - 1 whose count
     // reaches the target, or high when none does (high = 255 also stands
     // for "no value reaches N").
     unsigned low = kFirstNonBlack, high = 255;
     uint32_t dark_count = 0, target = 0;
     for (bool first = true; low < high; first = false) {
-        uint8_t values[kValuesPerPass];
+        uint8_t values[kMaxValuesPerPass];
         unsigned used = 0;
         if (first) values[used++] = kFirstNonBlack - 1;
         // Splits that cut the candidates low..high into near-equal parts.
         const unsigned candidates = high - low + 1;
-        const unsigned splits = kValuesPerPass - used < candidates - 1 ? kValuesPerPass - used : candidates - 1;
+        const unsigned splits = per_pass - used < candidates - 1 ? per_pass - used : candidates - 1;
         const unsigned first_split = used;
         for (unsigned i = 1; i <= splits; ++i)
             values[used++] = static_cast<uint8_t>(low + i * candidates / (splits + 1) - 1);
-        for (unsigned i = used; i < kValuesPerPass; ++i) values[i] = values[used - 1];
+        for (unsigned i = used; i < per_pass; ++i) values[i] = values[used - 1];
 
-        uint32_t counts[kValuesPerPass];
-        count(plane, values, counts);
+        uint32_t counts[kMaxValuesPerPass];
+        count(plane, values, per_pass, counts);
         if (first) {
             dark_count = counts[0];
             target = dark_count + needed_count(dark_count, plane.width, plane.height);

@@ -28,15 +28,19 @@ uint32_t needed_count(uint32_t dark_count, uint32_t width, uint32_t height);
 // D and d from a histogram of the grid.
 BlackLevelCounts search_histogram(const uint32_t hist[256], uint32_t width, uint32_t height);
 
-// Values one counting pass takes at a time.
-inline constexpr unsigned kValuesPerPass = 4;
+// Values one counting pass takes at a time: 2, 4 or 8. Fewer values cost
+// less per pass and more passes: planes that stay in the cache take few,
+// wide planes (whose grid is read from farther away) more.
+inline constexpr unsigned kMaxValuesPerPass = 8;
 
-// counts[i] = the number of grid samples <= values[i], for values below 255.
-using CountPass = void (*)(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]);
+// counts[i] = the number of grid samples <= values[i], for `count` values
+// below 255.
+using CountPass = void (*)(Plane plane, const uint8_t* values, unsigned count, uint32_t* counts);
 
-// D and d by counting passes: D and three splits of 19..255 in the first
-// pass, then four splits per pass, four passes in all.
-BlackLevelCounts search_by_counting(Plane plane, CountPass count);
+// D and d by counting passes of `per_pass` values: D and splits of 19..255
+// in the first pass, then splits of the range left, until one value is
+// left (with 4 values per pass, four passes).
+BlackLevelCounts search_by_counting(Plane plane, CountPass count, unsigned per_pass);
 
 }  // namespace zanfor
 
@@ -45,10 +49,21 @@ namespace {
 
 // The samples a vector counting pass leaves over at the end of a row, one
 // by one: every step-th sample from `from` to the end of the row.
-inline void count_rest(const uint8_t* row, uint32_t from, uint32_t width, uint32_t step,
-                       const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
+template <unsigned kValues>
+void count_rest(const uint8_t* row, uint32_t from, uint32_t width, uint32_t step, const uint8_t* values,
+                uint32_t* counts) {
     for (uint32_t x = from; x < width; x += step)
-        for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] += row[x] <= values[i] ? 1u : 0u;
+        for (unsigned i = 0; i < kValues; ++i) counts[i] += row[x] <= values[i] ? 1u : 0u;
+}
+
+// A counting pass of 2, 4 or 8 values from a pass written for a fixed number.
+template <template <unsigned> class Pass>
+void count_values(Plane plane, const uint8_t* values, unsigned count, uint32_t* counts) {
+    switch (count) {
+        case 2: Pass<2>::run(plane, values, counts); break;
+        case 4: Pass<4>::run(plane, values, counts); break;
+        default: Pass<8>::run(plane, values, counts); break;
+    }
 }
 
 // When byte counters must be added into wider ones: before a row of up to

@@ -12,12 +12,13 @@
 namespace zanfor {
 namespace {
 
-// Four counts of samples at or below four values, 16 samples at a time:
+// Counts of samples at or below kValues values, 16 samples at a time:
 // byte counters, added into 32-bit lanes before any can wrap.
+template <unsigned kValues>
 class Counters {
   public:
-    explicit Counters(const uint8_t values[kValuesPerPass]) {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+    explicit Counters(const uint8_t* values) {
+        for (unsigned i = 0; i < kValues; ++i) {
             value_[i] = vdupq_n_u8(values[i]);
             bytes_[i] = vdupq_n_u8(0);
             total_[i] = vdupq_n_u32(0);
@@ -26,31 +27,37 @@ class Counters {
     // Samples of 255 are never counted: every value is below 255.
     void add(uint8x16_t p) {
         // The comparison's 0xFF subtracted adds one.
-        for (unsigned i = 0; i < kValuesPerPass; ++i) bytes_[i] = vsubq_u8(bytes_[i], vcleq_u8(p, value_[i]));
+        for (unsigned i = 0; i < kValues; ++i) bytes_[i] = vsubq_u8(bytes_[i], vcleq_u8(p, value_[i]));
     }
     void make_room(unsigned steps) {
         if (pending_.must_flush(steps)) flush();
     }
-    void add_totals(uint32_t counts[kValuesPerPass]) {
+    void add_totals(uint32_t* counts) {
         flush();
-        for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] += vaddvq_u32(total_[i]);
+        for (unsigned i = 0; i < kValues; ++i) counts[i] += vaddvq_u32(total_[i]);
     }
 
   private:
     void flush() {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+        for (unsigned i = 0; i < kValues; ++i) {
             total_[i] = vpadalq_u16(total_[i], vpaddlq_u8(bytes_[i]));
             bytes_[i] = vdupq_n_u8(0);
         }
     }
-    uint8x16_t value_[kValuesPerPass], bytes_[kValuesPerPass];
-    uint32x4_t total_[kValuesPerPass];
+    uint8x16_t value_[kValues], bytes_[kValues];
+    uint32x4_t total_[kValues];
     PendingSteps pending_;
 };
 
-void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
-    Counters counters(values);
-    for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] = 0;
+template <unsigned kValues>
+struct CountAtMost {
+    static void run(Plane plane, const uint8_t* values, uint32_t* counts);
+};
+
+template <unsigned kValues>
+void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
+    Counters<kValues> counters(values);
+    for (unsigned i = 0; i < kValues; ++i) counts[i] = 0;
     const uint32_t width = plane.width;
     const bool wide = is_wide(width);
     const uint32_t step = wide ? kSparseStep : 1;
@@ -70,14 +77,14 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
                 x += 8;
             }
         }
-        count_rest(row, x, width, step, values, counts);
+        count_rest<kValues>(row, x, width, step, values, counts);
     }
     counters.add_totals(counts);
 }
 
 }  // namespace
 
-BlackLevelCounts black_level_search_neon(Plane plane) { return search_by_counting(plane, count_at_most); }
+BlackLevelCounts black_level_search_neon(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
 
 void black_stretch_rewrite_neon(Plane plane, uint8_t black_level, uint16_t gain) {
     alignas(16) uint8_t map[256];

@@ -13,12 +13,13 @@
 namespace zanfor {
 namespace {
 
-// Four counts of samples at or below four values, 32 samples at a time:
+// Counts of samples at or below kValues values, 32 samples at a time:
 // byte counters, added into 64-bit lanes before any can wrap.
+template <unsigned kValues>
 class Counters {
   public:
-    explicit Counters(const uint8_t values[kValuesPerPass]) {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+    explicit Counters(const uint8_t* values) {
+        for (unsigned i = 0; i < kValues; ++i) {
             value_[i] = _mm256_set1_epi8(static_cast<char>(values[i]));
             bytes_[i] = total_[i] = _mm256_setzero_si256();
         }
@@ -26,15 +27,15 @@ class Counters {
     // Samples of 255 are never counted: every value is below 255.
     void add(__m256i p) {
         // min(p, v) == p where p <= v; the comparison's -1 counts one.
-        for (unsigned i = 0; i < kValuesPerPass; ++i)
+        for (unsigned i = 0; i < kValues; ++i)
             bytes_[i] = _mm256_sub_epi8(bytes_[i], _mm256_cmpeq_epi8(_mm256_min_epu8(p, value_[i]), p));
     }
     void make_room(unsigned steps) {
         if (pending_.must_flush(steps)) flush();
     }
-    void add_totals(uint32_t counts[kValuesPerPass]) {
+    void add_totals(uint32_t* counts) {
         flush();
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+        for (unsigned i = 0; i < kValues; ++i) {
             const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(total_[i]), _mm256_extracti128_si256(total_[i], 1));
             counts[i] += static_cast<uint32_t>(_mm_cvtsi128_si32(s)) +
                          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s)));
@@ -43,20 +44,26 @@ class Counters {
 
   private:
     void flush() {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+        for (unsigned i = 0; i < kValues; ++i) {
             total_[i] = _mm256_add_epi64(total_[i], _mm256_sad_epu8(bytes_[i], _mm256_setzero_si256()));
             bytes_[i] = _mm256_setzero_si256();
         }
     }
-    __m256i value_[kValuesPerPass], bytes_[kValuesPerPass], total_[kValuesPerPass];
+    __m256i value_[kValues], bytes_[kValues], total_[kValues];
     PendingSteps pending_;
 };
 
 __m256i load(const uint8_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
 
-void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
-    Counters counters(values);
-    for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] = 0;
+template <unsigned kValues>
+struct CountAtMost {
+    static void run(Plane plane, const uint8_t* values, uint32_t* counts);
+};
+
+template <unsigned kValues>
+void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
+    Counters<kValues> counters(values);
+    for (unsigned i = 0; i < kValues; ++i) counts[i] = 0;
     const uint32_t width = plane.width;
     const __m256i none = _mm256_set1_epi8(-1);
     if (!is_wide(width)) {
@@ -69,7 +76,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
                 counters.add(_mm256_inserti128_si256(none, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 0));
                 x += 16;
             }
-            count_rest(row, x, width, 1, values, counts);
+            count_rest<kValues>(row, x, width, 1, values, counts);
         }
     } else {
         // Off-grid bytes become 255, which no value counts.
@@ -89,7 +96,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
                 counters.add(_mm256_packus_epi16(ab, cd));
             }
             for (; x + 32 <= width; x += 32) counters.add(_mm256_or_si256(load(row + x), off_grid));
-            count_rest(row, x, width, kSparseStep, values, counts);
+            count_rest<kValues>(row, x, width, kSparseStep, values, counts);
         }
     }
     counters.add_totals(counts);
@@ -97,7 +104,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
 
 }  // namespace
 
-BlackLevelCounts black_level_search_avx2(Plane plane) { return search_by_counting(plane, count_at_most); }
+BlackLevelCounts black_level_search_avx2(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
 
 void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));

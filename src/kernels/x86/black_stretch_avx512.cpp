@@ -13,12 +13,13 @@
 namespace zanfor {
 namespace {
 
-// Four counts of samples at or below four values, 64 samples at a time:
+// Counts of samples at or below kValues values, 64 samples at a time:
 // byte counters, added into 64-bit lanes before any can wrap.
+template <unsigned kValues>
 class Counters {
   public:
-    explicit Counters(const uint8_t values[kValuesPerPass]) {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+    explicit Counters(const uint8_t* values) {
+        for (unsigned i = 0; i < kValues; ++i) {
             value_[i] = _mm512_set1_epi8(static_cast<char>(values[i]));
             bytes_[i] = total_[i] = _mm512_setzero_si512();
         }
@@ -26,26 +27,26 @@ class Counters {
     // Samples of 255 are never counted: every value is below 255.
     void add(__m512i p) {
         const __m512i one = _mm512_set1_epi8(1);
-        for (unsigned i = 0; i < kValuesPerPass; ++i)
+        for (unsigned i = 0; i < kValues; ++i)
             bytes_[i] = _mm512_mask_add_epi8(bytes_[i], _mm512_cmple_epu8_mask(p, value_[i]), bytes_[i], one);
     }
     // Call before up to `steps` more add()s.
     void make_room(unsigned steps) {
         if (pending_.must_flush(steps)) flush();
     }
-    void totals(uint32_t counts[kValuesPerPass]) {
+    void totals(uint32_t* counts) {
         flush();
-        for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] = add_lanes(total_[i]);
+        for (unsigned i = 0; i < kValues; ++i) counts[i] = add_lanes(total_[i]);
     }
 
   private:
     void flush() {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+        for (unsigned i = 0; i < kValues; ++i) {
             total_[i] = _mm512_add_epi64(total_[i], _mm512_sad_epu8(bytes_[i], _mm512_setzero_si512()));
             bytes_[i] = _mm512_setzero_si512();
         }
     }
-    __m512i value_[kValuesPerPass], bytes_[kValuesPerPass], total_[kValuesPerPass];
+    __m512i value_[kValues], bytes_[kValues], total_[kValues];
     PendingSteps pending_;
 };
 
@@ -55,8 +56,14 @@ __m512i load_rest(const uint8_t* at, uint32_t left) {
     return _mm512_mask_loadu_epi8(_mm512_set1_epi8(-1), valid, at);
 }
 
-void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
-    Counters counters(values);
+template <unsigned kValues>
+struct CountAtMost {
+    static void run(Plane plane, const uint8_t* values, uint32_t* counts);
+};
+
+template <unsigned kValues>
+void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
+    Counters<kValues> counters(values);
     const uint32_t width = plane.width;
     if (!is_wide(width)) {
         for (uint32_t y = 0; y < plane.height; ++y) {
@@ -93,7 +100,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
 
 }  // namespace
 
-BlackLevelCounts black_level_search_avx512(Plane plane) { return search_by_counting(plane, count_at_most); }
+BlackLevelCounts black_level_search_avx512(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
 
 void black_stretch_rewrite_avx512(Plane plane, uint8_t black_level, uint16_t gain) {
     alignas(64) uint8_t map[256];

@@ -48,12 +48,13 @@ __m128i rewrite(__m128i p, __m128i level, __m128i gain) {
     return lift(v);
 }
 
-// Four counts of samples at or below four values, 16 samples at a time:
+// Counts of samples at or below kValues values, 16 samples at a time:
 // byte counters, added into 64-bit lanes before any can wrap.
+template <unsigned kValues>
 class Counters {
   public:
-    explicit Counters(const uint8_t values[kValuesPerPass]) {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+    explicit Counters(const uint8_t* values) {
+        for (unsigned i = 0; i < kValues; ++i) {
             value_[i] = _mm_set1_epi8(static_cast<char>(values[i]));
             bytes_[i] = total_[i] = _mm_setzero_si128();
         }
@@ -61,35 +62,41 @@ class Counters {
     // Samples of 255 are never counted: every value is below 255.
     void add(__m128i p) {
         // min(p, v) == p where p <= v; the comparison's -1 counts one.
-        for (unsigned i = 0; i < kValuesPerPass; ++i)
+        for (unsigned i = 0; i < kValues; ++i)
             bytes_[i] = _mm_sub_epi8(bytes_[i], _mm_cmpeq_epi8(_mm_min_epu8(p, value_[i]), p));
     }
     void make_room(unsigned steps) {
         if (pending_.must_flush(steps)) flush();
     }
-    void add_totals(uint32_t counts[kValuesPerPass]) {
+    void add_totals(uint32_t* counts) {
         flush();
-        for (unsigned i = 0; i < kValuesPerPass; ++i)
+        for (unsigned i = 0; i < kValues; ++i)
             counts[i] += static_cast<uint32_t>(_mm_cvtsi128_si32(total_[i])) +
                          static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total_[i], total_[i])));
     }
 
   private:
     void flush() {
-        for (unsigned i = 0; i < kValuesPerPass; ++i) {
+        for (unsigned i = 0; i < kValues; ++i) {
             total_[i] = _mm_add_epi64(total_[i], _mm_sad_epu8(bytes_[i], _mm_setzero_si128()));
             bytes_[i] = _mm_setzero_si128();
         }
     }
-    __m128i value_[kValuesPerPass], bytes_[kValuesPerPass], total_[kValuesPerPass];
+    __m128i value_[kValues], bytes_[kValues], total_[kValues];
     PendingSteps pending_;
 };
 
 __m128i load(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t counts[kValuesPerPass]) {
-    Counters counters(values);
-    for (unsigned i = 0; i < kValuesPerPass; ++i) counts[i] = 0;
+template <unsigned kValues>
+struct CountAtMost {
+    static void run(Plane plane, const uint8_t* values, uint32_t* counts);
+};
+
+template <unsigned kValues>
+void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
+    Counters<kValues> counters(values);
+    for (unsigned i = 0; i < kValues; ++i) counts[i] = 0;
     const uint32_t width = plane.width;
     if (!is_wide(width)) {
         // The upper 8 bytes of an 8-byte step become 255, which no value counts.
@@ -103,7 +110,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
                 counters.add(_mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), upper));
                 x += 8;
             }
-            count_rest(row, x, width, 1, values, counts);
+            count_rest<kValues>(row, x, width, 1, values, counts);
         }
     } else {
         const __m128i off_grid = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
@@ -121,7 +128,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
                 counters.add(_mm_packus_epi16(ab, cd));
             }
             for (; x + 16 <= width; x += 16) counters.add(_mm_or_si128(load(row + x), off_grid));
-            count_rest(row, x, width, kSparseStep, values, counts);
+            count_rest<kValues>(row, x, width, kSparseStep, values, counts);
         }
     }
     counters.add_totals(counts);
@@ -131,7 +138,7 @@ void count_at_most(Plane plane, const uint8_t values[kValuesPerPass], uint32_t c
 
 void histogram_sse2(Plane plane, uint32_t hist[256]) { count_histogram<4>(plane, hist); }
 
-BlackLevelCounts black_level_search_sse2(Plane plane) { return search_by_counting(plane, count_at_most); }
+BlackLevelCounts black_level_search_sse2(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
 
 void black_stretch_rewrite_sse2(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m128i level = _mm_set1_epi8(static_cast<char>(black_level));

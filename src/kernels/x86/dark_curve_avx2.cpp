@@ -42,7 +42,7 @@ DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold) {
 }
 
 void dark_curve_rewrite_avx2(Plane plane, uint8_t threshold, int16_t gain) {
-    dark_curve_rewrite<false>(plane, threshold, gain);
+    dark_curve_rewrite<false, GateBranches::kNone>(plane, threshold, gain);
 }
 
 }  // namespace zanfor

@@ -71,7 +71,16 @@ uint32_t brightness_sum(Plane plane) {
     return sum + add_lanes(acc);
 }
 
-template <bool kPrefetch>
+// How a rewrite step decides what to compute and store. Every form writes
+// only the open groups; they differ in their branches, which photo content
+// on changing frames makes unpredictable.
+enum class GateBranches {
+    kNone,      // every step computed, a store masked per group
+    kSkipShut,  // steps whose groups are all shut skipped, the rest as kNone
+    kThreeWay,  // all shut: skip; all open: plain store; else masked store
+};
+
+template <bool kPrefetch, GateBranches kBranches>
 void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
     // A group opens when one of its samples p has p/2 < t/2, i.e. p < (t & ~1).
     const uint8_t gate = threshold & 0xFE;
@@ -80,6 +89,7 @@ void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
     const __m256i t = _mm256_set1_epi8(static_cast<char>(threshold));
     const __m256i g = _mm256_set1_epi16(gain);
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(-1);
     const uint32_t samples = rewrite_groups(plane.width) * kGroup;
     const uint32_t end32 = samples & ~31u;
 
@@ -89,29 +99,36 @@ void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
         for (; x < end32; x += 32) {
             if constexpr (kPrefetch) _mm_prefetch(reinterpret_cast<const char*>(row + x + 512), _MM_HINT_NTA);
             const __m256i p = load(row + x);
-            // One bit per sample that keeps its group shut; a byte of ones
-            // is a shut group.
-            const auto shut = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero)));
-            if (shut == 0xFFFFFFFFu) continue;
-            const __m256i r = curve(p, t, g);
-            // A group is written only where its lane of the mask is set: a
-            // masked store leaves the shut groups' bytes untouched.
-            const __m256i shut_groups = _mm256_cmpeq_epi64(
-                _mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero), _mm256_set1_epi8(-1));
-            if (_mm256_testz_si256(shut_groups, shut_groups)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), r);
-            } else {
-                _mm256_maskstore_epi64(reinterpret_cast<long long*>(row + x),
-                                       _mm256_xor_si256(shut_groups, _mm256_set1_epi8(-1)), r);
+            // Nonzero bytes where p < gate: a group whose 8 bytes are all
+            // zero stays shut.
+            const __m256i shut = _mm256_cmpeq_epi64(_mm256_subs_epu8(gate_v, p), zero);
+            if constexpr (kBranches != GateBranches::kNone) {
+                if (_mm256_movemask_epi8(shut) == -1) continue;
             }
+            const __m256i r = curve(p, t, g);
+            if constexpr (kBranches == GateBranches::kThreeWay) {
+                if (_mm256_testz_si256(shut, shut)) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), r);
+                    continue;
+                }
+            }
+            // The store leaves the shut groups' bytes untouched.
+            _mm256_maskstore_epi64(reinterpret_cast<long long*>(row + x), _mm256_xor_si256(shut, ones), r);
         }
-        // Up to three groups left: one at a time.
-        for (; x < samples; x += kGroup) {
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i p = _mm_loadl_epi64(at);
-            const int shut = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(_mm256_castsi256_si128(gate_v), p),
-                                                              _mm_setzero_si128())) & 0xFF;
-            if (shut != 0xFF) _mm_storel_epi64(at, curve(p, t, g));
+        // Up to three groups left: two, then one, with the same masked store.
+        const __m128i gate_h = _mm256_castsi256_si128(gate_v);
+        if (x + 16 <= samples) {
+            const __m128i p = load16(row + x);
+            const __m128i open = _mm_xor_si128(_mm_cmpeq_epi64(_mm_subs_epu8(gate_h, p), _mm_setzero_si128()),
+                                               _mm256_castsi256_si128(ones));
+            _mm_maskstore_epi64(reinterpret_cast<long long*>(row + x), open, curve(p, t, g));
+            x += 16;
+        }
+        if (x < samples) {
+            const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i open = _mm_andnot_si128(_mm_cmpeq_epi64(_mm_subs_epu8(gate_h, p), _mm_setzero_si128()),
+                                                  _mm_set_epi64x(0, -1));
+            _mm_maskstore_epi64(reinterpret_cast<long long*>(row + x), open, curve(p, t, g));
         }
     }
 }
