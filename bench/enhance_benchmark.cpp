@@ -154,40 +154,42 @@ void register_size(const Size& size, const std::vector<const zanfor::KernelTable
         benchmark::DoNotOptimize(target.data());
     });
 
-    const zanfor::KernelTable* fastest = &zanfor::active_kernels();
     for (const uint32_t mode : {1u, 2u}) {
         const std::string m = prefix + "mode " + std::to_string(mode);
         add_mode(m + " photo", photo, mode, paths, true);
         if (!clip->empty()) add_mode(m + " clip", clip, mode, paths, false);
         add_mode(m + " worst", mode == 1 ? open : spread, mode, paths, false);
-        add_mode(m + " photo same frame", one_photo, mode, {fastest}, false);
+        add_mode(m + " photo same frame", one_photo, mode, {&zanfor::active_kernels()}, false);
         add_mode(m + " photo", photo, mode, variants, false);
         if (mode == 2) add_mode(m + " worst", spread, mode, variants, false);
     }
 
-    // Where the time of the fastest path goes, pass by pass, each frame with
+    // Where the time of each vector path goes, pass by pass, each frame with
     // its own parameters.
     auto dark = std::make_shared<std::vector<zanfor::DarkCurveParams>>();
     auto black = std::make_shared<std::vector<zanfor::BlackStretchParams>>();
     for (const Scene& frame : *photo) {
         Scene copy = frame;
-        dark->push_back(zanfor::dark_curve_analyze(*fastest, view(copy), kStrength));
-        black->push_back(zanfor::black_stretch_analyze(*fastest, view(copy), kStrength));
+        dark->push_back(zanfor::dark_curve_analyze(zanfor::scalar_kernels(), view(copy), kStrength));
+        black->push_back(zanfor::black_stretch_analyze(zanfor::scalar_kernels(), view(copy), kStrength));
     }
-    const std::string pass = prefix + "pass " + fastest->name + " ";
-    add(pass + "brightness", photo,
-        [fastest](Scene& s, std::size_t) { benchmark::DoNotOptimize(fastest->brightness_sum(view(s))); });
-    add(pass + "dark statistics", photo, [fastest, dark](Scene& s, std::size_t i) {
-        benchmark::DoNotOptimize(fastest->dark_stats(view(s), (*dark)[i].threshold));
-    });
-    add(pass + "dark curve rewrite", photo, [fastest, dark](Scene& s, std::size_t i) {
-        fastest->dark_curve_rewrite(view(s), (*dark)[i].threshold, (*dark)[i].gain);
-    });
-    add(pass + "black level search", photo,
-        [fastest](Scene& s, std::size_t) { benchmark::DoNotOptimize(fastest->black_level_search(view(s))); });
-    add(pass + "black stretch rewrite", photo, [fastest, black](Scene& s, std::size_t i) {
-        fastest->black_stretch_rewrite(view(s), (*black)[i].black_level, (*black)[i].gain);
-    });
+    for (const zanfor::KernelTable* k : paths) {
+        if (k == &zanfor::scalar_kernels()) continue;
+        const std::string pass = prefix + "pass " + k->name + " ";
+        add(pass + "brightness", photo,
+            [k](Scene& s, std::size_t) { benchmark::DoNotOptimize(k->brightness_sum(view(s))); });
+        add(pass + "dark statistics", photo, [k, dark](Scene& s, std::size_t i) {
+            benchmark::DoNotOptimize(k->dark_stats(view(s), (*dark)[i].threshold));
+        });
+        add(pass + "dark curve rewrite", photo, [k, dark](Scene& s, std::size_t i) {
+            k->dark_curve_rewrite(view(s), (*dark)[i].threshold, (*dark)[i].gain);
+        });
+        add(pass + "black level search", photo,
+            [k](Scene& s, std::size_t) { benchmark::DoNotOptimize(k->black_level_search(view(s))); });
+        add(pass + "black stretch rewrite", photo, [k, black](Scene& s, std::size_t i) {
+            k->black_stretch_rewrite(view(s), (*black)[i].black_level, (*black)[i].gain);
+        });
+    }
 
     // The scalar path's yardstick: a plain 256-entry table over every
     // sample, and the statistics passes of each mode.

@@ -38,8 +38,10 @@ BlackLevelCounts search_by_counting(Plane plane, CountPass count, unsigned per_p
     // for "no value reaches N").
     unsigned low = kFirstNonBlack, high = 255;
     uint32_t dark_count = 0, target = 0;
+    // At least D and one split in the first pass.
+    per_pass = per_pass < 2 ? 2 : (per_pass > kMaxValuesPerPass ? kMaxValuesPerPass : per_pass);
     for (bool first = true; low < high; first = false) {
-        uint8_t values[kMaxValuesPerPass];
+        uint8_t values[kMaxValuesPerPass] = {};
         unsigned used = 0;
         if (first) values[used++] = kFirstNonBlack - 1;
         // Splits that cut the candidates low..high into near-equal parts.
@@ -50,7 +52,7 @@ BlackLevelCounts search_by_counting(Plane plane, CountPass count, unsigned per_p
             values[used++] = static_cast<uint8_t>(low + i * candidates / (splits + 1) - 1);
         for (unsigned i = used; i < per_pass; ++i) values[i] = values[used - 1];
 
-        uint32_t counts[kMaxValuesPerPass];
+        uint32_t counts[kMaxValuesPerPass] = {};
         count(plane, values, per_pass, counts);
         if (first) {
             dark_count = counts[0];
