@@ -22,10 +22,15 @@ void PackedLuma::gather(const uint8_t *packed, uint32_t linesize, uint32_t luma_
 
 void PackedLuma::scatter(uint8_t *packed, uint32_t linesize, uint32_t luma_offset) const
 {
-    for (uint32_t y = 0; y < height_; ++y) {
+    // Locals, not members: a byte store could alias a member, and the loop
+    // whose bound might change under it is not vectorised.
+    const uint32_t width = width_;
+    const uint32_t height = height_;
+    const uint8_t *samples = samples_.data();
+    for (uint32_t y = 0; y < height; ++y) {
         uint8_t *row = packed + static_cast<size_t>(y) * linesize + luma_offset;
-        const uint8_t *in = samples_.data() + static_cast<size_t>(y) * width_;
-        for (uint32_t x = 0; x < width_; ++x)
+        const uint8_t *in = samples + static_cast<size_t>(y) * width;
+        for (uint32_t x = 0; x < width; ++x)
             row[2 * static_cast<size_t>(x)] = in[x];
     }
 }

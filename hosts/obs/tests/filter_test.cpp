@@ -11,6 +11,7 @@
 #include <obs.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ struct FormatCase {
     video_format format;
     const char *mode;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << format_name(c.format) << " " << c.mode;
+}
 
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
 

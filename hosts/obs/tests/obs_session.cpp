@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "obs_session.h"
 
+#include "zanfor_rizazeridez.h"
+
 #include <X11/Xlib.h>
 #include <obs-nix-platform.h>
 #include <util/base.h>
@@ -74,6 +76,31 @@ obs_source_frame *probe_filter(void *, obs_source_frame *frame)
     return frame;
 }
 
+// The library called directly on data[0], in the filter's place: what the
+// filter costs more than the library is measured against this.
+struct LibraryCall {
+    EnhanceMode mode;
+    EnhanceStrength strength;
+};
+
+void *library_create(obs_data_t *settings, obs_source_t *)
+{
+    const bool dark_curve = std::strcmp(obs_data_get_string(settings, "mode"), "dark-curve") == 0;
+    return new LibraryCall{dark_curve ? ENHANCE_MODE_DARK_CURVE : ENHANCE_MODE_BLACK_STRETCH,
+                           static_cast<EnhanceStrength>(obs_data_get_int(settings, "strength"))};
+}
+void library_destroy(void *data)
+{
+    delete static_cast<LibraryCall *>(data);
+}
+obs_source_frame *library_filter(void *data, obs_source_frame *frame)
+{
+    const auto &call = *static_cast<LibraryCall *>(data);
+    ContrastEnhanceInterface(frame->data[0], frame->linesize[0], frame->width, frame->height, call.mode,
+                             call.strength);
+    return frame;
+}
+
 int camera_tag;
 void *camera_create(obs_data_t *, obs_source_t *)
 {
@@ -115,6 +142,12 @@ void register_test_sources()
     obs_register_source(&filter);
     filter.id = "zanfor_test_timer";
     filter.filter_video = timer_filter;
+    obs_register_source(&filter);
+
+    filter.id = library_filter_id;
+    filter.create = library_create;
+    filter.destroy = library_destroy;
+    filter.filter_video = library_filter;
     obs_register_source(&filter);
 }
 
@@ -211,7 +244,7 @@ std::vector<std::string> take_log()
     return lines;
 }
 
-Chain::Chain(obs_data_t *settings, bool timed)
+Chain::Chain(obs_data_t *settings, bool timed, const char *filter_id)
 {
     camera_ = obs_source_create_private("zanfor_test_camera", "camera", nullptr);
     // Every frame is shown as it comes, whatever its timestamp.
@@ -220,7 +253,7 @@ Chain::Chain(obs_data_t *settings, bool timed)
         timer_ = obs_source_create_private("zanfor_test_timer", "timer", nullptr);
         obs_source_filter_add(camera_, timer_);
     }
-    filter_ = obs_source_create_private("zanfor_filter", "enhance", settings);
+    filter_ = obs_source_create_private(filter_id, "enhance", settings);
     probe_ = obs_source_create_private("zanfor_test_probe", "probe", nullptr);
     if (!camera_ || !filter_ || !probe_)
         throw std::runtime_error("could not create the test chain");

@@ -35,11 +35,17 @@ void stop_obs();
 // Log lines libobs and the module wrote since the last call.
 std::vector<std::string> take_log();
 
+// A test filter that calls the library on data[0] with the settings' mode
+// and strength, nothing else.
+inline constexpr const char *library_filter_id = "zanfor_test_library";
+
 class Chain {
 public:
     // settings: the filter's settings, or nullptr for its defaults. The
     // filters before and after it may also be timed (see filter_seconds).
-    explicit Chain(obs_data_t *settings, bool timed = false);
+    // filter_id: library_filter_id puts the bare library call in the
+    // filter's place, for timing.
+    explicit Chain(obs_data_t *settings, bool timed = false, const char *filter_id = "zanfor_filter");
     ~Chain();
     Chain(const Chain &) = delete;
     Chain &operator=(const Chain &) = delete;
