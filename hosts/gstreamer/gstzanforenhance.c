@@ -145,6 +145,77 @@ gst_zanfor_enhance_before_transform (GstBaseTransform * trans, GstBuffer * buf)
   }
 }
 
+/* Whether the plane that `data` points into, as GStreamer mapped it, holds
+ * every byte that the library may touch: (height - 1) * stride + width bytes
+ * from `data`. A GstVideoMeta can claim any offset and stride, and
+ * gst_video_frame_map() checks neither against the memory, so the element
+ * must; otherwise it posts an element error with the numbers. */
+static gboolean
+gst_zanfor_enhance_plane_fits (GstZanforEnhance * self,
+    const GstVideoFrame * frame, guint plane, const guint8 * data, gint stride,
+    gint width, gint height)
+{
+  /* With a meta, every plane has a mapping of its own; otherwise the whole
+   * buffer is mapped once. */
+  const GstMapInfo *map = &frame->map[frame->meta != NULL ? plane : 0];
+  guint64 offset, needed;
+
+  if (data < map->data || data > map->data + map->size) {
+    GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
+        ("plane %u does not start inside its mapped memory", plane));
+    return FALSE;
+  }
+  offset = (guint64) (data - map->data);
+  if (stride < width) {
+    GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
+        ("plane %u of %dx%d: stride %d is below the width %d",
+            plane, width, height, stride, width));
+    return FALSE;
+  }
+  needed = offset + (guint64) (height - 1) * (guint64) stride + (guint64) width;
+  if (needed > map->size) {
+    GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
+        ("plane %u of %dx%d with stride %d at offset %" G_GUINT64_FORMAT
+            " needs %" G_GUINT64_FORMAT " bytes, but the buffer maps %"
+            G_GSIZE_FORMAT, plane, width, height, stride, offset, needed,
+            map->size));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+/* GstVideoFilter's own transform_ip passes a buffer it cannot map on
+ * unchanged with only a warning; here that is an error. */
+static GstFlowReturn
+gst_zanfor_enhance_transform_ip (GstBaseTransform * trans, GstBuffer * buf)
+{
+  GstVideoFilter *filter = GST_VIDEO_FILTER_CAST (trans);
+  GstVideoFrame frame;
+  GstFlowReturn result;
+
+  if (!filter->negotiated) {
+    GST_ELEMENT_ERROR (trans, CORE, NEGOTIATION, (NULL),
+        ("buffer before caps"));
+    return GST_FLOW_NOT_NEGOTIATED;
+  }
+  if (!gst_video_frame_map (&frame, &filter->in_info, buf,
+          GST_MAP_READWRITE | GST_VIDEO_FRAME_MAP_FLAG_NO_REF)) {
+    GST_ELEMENT_ERROR (trans, STREAM, FORMAT, (NULL),
+        ("a buffer of %" G_GSIZE_FORMAT " bytes cannot be mapped as %s %dx%d "
+            "(%" G_GSIZE_FORMAT " bytes)%s", gst_buffer_get_size (buf),
+            GST_VIDEO_INFO_NAME (&filter->in_info),
+            GST_VIDEO_INFO_WIDTH (&filter->in_info),
+            GST_VIDEO_INFO_HEIGHT (&filter->in_info),
+            GST_VIDEO_INFO_SIZE (&filter->in_info),
+            gst_buffer_get_video_meta (buf) ? " with its video meta" : ""));
+    return GST_FLOW_ERROR;
+  }
+  result = GST_VIDEO_FILTER_GET_CLASS (filter)->transform_frame_ip (filter,
+      &frame);
+  gst_video_frame_unmap (&frame);
+  return result;
+}
+
 static GstFlowReturn
 gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
     GstVideoFrame * frame)
@@ -171,6 +242,13 @@ gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
         ("unsupported luma stride %d", stride));
     return GST_FLOW_ERROR;
   }
+
+  if (!gst_zanfor_enhance_plane_fits (self, frame,
+          GST_VIDEO_FRAME_COMP_PLANE (frame, 0),
+          GST_VIDEO_FRAME_COMP_DATA (frame, 0), stride,
+          GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
+          GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0)))
+    return GST_FLOW_ERROR;
 
   status = ContrastEnhanceInterface (GST_VIDEO_FRAME_COMP_DATA (frame, 0),
       (uint32_t) stride, (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
@@ -224,6 +302,7 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   trans_class->before_transform =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_before_transform);
   trans_class->transform_ip_on_passthrough = FALSE;
+  trans_class->transform_ip = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_ip);
   filter_class->transform_frame_ip =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_frame_ip);
 
