@@ -24,6 +24,14 @@ namespace {
 constexpr uint32_t width = 326;
 constexpr uint32_t height = 246;
 
+// Frame `index` of one shot: the light rises by two levels a frame, so
+// every frame's parameters differ from the smoothed ones of the frames
+// before it, without a cut.
+std::vector<uint8_t> shot_frame(uint32_t w, uint32_t h, uint32_t index, uint32_t bar_rows = 0)
+{
+    return dark_scene(w, h, 5, bar_rows, 2 * static_cast<int>(index));
+}
+
 size_t zanfor_lines(const std::vector<std::string> &lines)
 {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
@@ -126,15 +134,16 @@ INSTANTIATE_TEST_SUITE_P(ObsFilter, EveryFormat, ::testing::ValuesIn(format_case
                              return name;
                          });
 
-std::vector<std::vector<uint8_t>> run_scenes(video_format format, const FilterSettings &settings,
-                                             uint32_t scenes, uint32_t bar_rows = 0)
+// The luma the probe sees for the frames of one shot.
+std::vector<std::vector<uint8_t>> run_shot(video_format format, const FilterSettings &settings,
+                                           uint32_t frames, uint32_t bar_rows = 0)
 {
     const ObsData data(settings);
     Chain chain(data.get());
     std::mt19937 random(format);
     std::vector<std::vector<uint8_t>> out;
-    for (uint32_t scene = 0; scene < scenes; ++scene) {
-        const TestFrame in = make_frame(format, width, height, dark_scene(width, height, scene, bar_rows), random);
+    for (uint32_t index = 0; index < frames; ++index) {
+        const TestFrame in = make_frame(format, width, height, shot_frame(width, height, index, bar_rows), random);
         out.push_back(luma_of(chain.push(in)));
     }
     return out;
@@ -145,9 +154,9 @@ std::vector<std::vector<uint8_t>> run_scenes(video_format format, const FilterSe
 TEST(ObsFilter, PackedFramesGetThePlanarLuma)
 {
     const FilterSettings settings{"dark-curve", 8, 3, "full", "whole"};
-    const auto planar = run_scenes(VIDEO_FORMAT_I420, settings, 4);
+    const auto planar = run_shot(VIDEO_FORMAT_I420, settings, 5);
     for (video_format packed : {VIDEO_FORMAT_YUY2, VIDEO_FORMAT_YVYU, VIDEO_FORMAT_UYVY})
-        EXPECT_EQ(run_scenes(packed, settings, 4), planar) << format_name(packed);
+        EXPECT_EQ(run_shot(packed, settings, 5), planar) << format_name(packed);
 }
 
 // Each setting reaches the stream: the filter gives what a stream with the
@@ -163,12 +172,13 @@ TEST(ObsFilter, StreamSettingsReachTheStream)
         {"black-stretch", 0, 0, "full", "whole"},
     };
     constexpr uint32_t bars = 30;
+    constexpr uint32_t frames = 8;
     for (const FilterSettings &settings : cases) {
         ModelStream model(settings);
         std::vector<std::vector<uint8_t>> expected;
-        for (uint32_t scene = 0; scene < 6; ++scene)
-            expected.push_back(model.next(dark_scene(width, height, scene, bars), width, height));
-        EXPECT_EQ(run_scenes(VIDEO_FORMAT_NV12, settings, 6, bars), expected)
+        for (uint32_t index = 0; index < frames; ++index)
+            expected.push_back(model.next(shot_frame(width, height, index, bars), width, height));
+        EXPECT_EQ(run_shot(VIDEO_FORMAT_NV12, settings, frames, bars), expected)
             << settings.mode << " " << settings.strength << " smooth " << settings.smooth << " "
             << settings.active_area << " " << settings.edges;
     }
@@ -245,17 +255,17 @@ TEST(ObsFilter, NewSceneWhenDeactivatedOrReshaped)
     Chain chain(data.get());
     ModelStream model(settings);
     std::mt19937 random(11);
-    uint32_t scene = 0;
+    uint32_t index = 0;
     for (const Step &step : steps) {
         if (step.deactivate_first)
             chain.deactivate_and_reactivate();
         if (step.new_scene)
             model.reset();
-        const std::vector<uint8_t> luma = dark_scene(step.width, step.height, scene);
+        const std::vector<uint8_t> luma = shot_frame(step.width, step.height, index);
         const TestFrame in = make_frame(step.format, step.width, step.height, luma, random);
         expect_picture(with_luma(in, model.next(luma, step.width, step.height)), chain.push(in),
-                       "step " + std::to_string(scene));
-        ++scene;
+                       "step " + std::to_string(index));
+        ++index;
     }
 }
 

@@ -76,7 +76,7 @@ bool has_8bit_luma(video_format format)
     return layout_of(format).luma_step != 0;
 }
 
-std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows)
+std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows, int lift)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(0, 6);
@@ -85,12 +85,12 @@ std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, 
     std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            int value = level + static_cast<int>((x * spread / width + y * 17 / height) % 64) + noise(random);
-            if (y < bar_rows || y >= height - bar_rows)
-                value = 16 + noise(random) / 3;
+            int value = level + lift + static_cast<int>((x * spread / width + y * 17 / height) % 64) + noise(random);
             // A few bright highlights, as a lamp in a dark room.
             if ((x / 16 + y / 16 + seed) % 23 == 0)
-                value = 200 + noise(random);
+                value = 200 + lift + noise(random);
+            if (y < bar_rows || y >= height - bar_rows)
+                value = 16 + noise(random) / 3;
             plane[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::clamp(value, 0, 255));
         }
     }

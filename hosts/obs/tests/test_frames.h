@@ -27,8 +27,11 @@ struct TestFrame {
 
 // A width x height luma plane, rows packed: a dark scene whose level and
 // pattern follow the seed, with near-black bars of the given height above
-// and below (a letterbox).
-std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows = 0);
+// and below (a letterbox). Scenes of one seed with a lift a few levels
+// apart are one shot whose light changes a little (no scene cut); scenes
+// of different seeds are different shots.
+std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows = 0,
+                                int lift = 0);
 
 // A frame of the format whose luma is the plane and whose other bytes
 // (chroma, alpha, padding) are random; rows carry some padding.
