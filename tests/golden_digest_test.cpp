@@ -317,18 +317,20 @@ TEST(GoldenDigests, ModelMatchesTheTable) {
     check_table(through_model, nullptr);
 }
 
-class GoldenDigestsOnPath : public ::testing::TestWithParam<KernelPath> {};
+// Indexed by the position in compiled_kernel_paths(), named by the path.
+class GoldenDigestsOnPath : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(GoldenDigestsOnPath, MatchesTheTable) {
-    const KernelPath& path = GetParam();
+    const KernelPath& path = zanfor::compiled_kernel_paths()[GetParam()];
     if ((path.required & zanfor::detect_cpu_features()) != path.required)
         GTEST_SKIP() << path.kernels->name << " not run: this CPU lacks its instructions";
     check_table(through_path, path.kernels);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCompiledPath, GoldenDigestsOnPath, ::testing::ValuesIn(zanfor::compiled_kernel_paths()),
-                         [](const ::testing::TestParamInfo<KernelPath>& param) {
-                             std::string name = param.param.kernels->name;
+INSTANTIATE_TEST_SUITE_P(EveryCompiledPath, GoldenDigestsOnPath,
+                         ::testing::Range(std::size_t{0}, zanfor::compiled_kernel_paths().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                             std::string name = zanfor::compiled_kernel_paths()[param.param].kernels->name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
