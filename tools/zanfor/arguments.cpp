@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "printable_text.h"
 #include "raw_yuv.h"
 #include "tool_error.h"
 
@@ -40,7 +41,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
         }
         if (arg == "-h") arg = "--help";
         if (arg == "-q") arg = "--quiet";
-        if (!arg.starts_with("--")) throw UsageError("unknown option '" + arg + "'");
+        if (!arg.starts_with("--")) throw UsageError("unknown option '" + printable(arg) + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inline_value;
         if (const auto equals = name.find('='); equals != std::string::npos) {
@@ -57,7 +58,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
             if (inline_value) throw UsageError("option --" + name + " takes no value");
             result.flags.insert(name);
         } else {
-            throw UsageError("unknown option '--" + name + "'");
+            throw UsageError("unknown option '--" + printable(name) + "'");
         }
     }
     return result;
@@ -66,7 +67,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
 uint32_t parse_mode(const std::string& text) {
     if (text == "1" || text == "dark-curve") return 1;
     if (text == "2" || text == "black-stretch") return 2;
-    throw UsageError("invalid --mode '" + text + "': use dark-curve (1) or black-stretch (2)");
+    throw UsageError("invalid --mode '" + printable(text) + "': use dark-curve (1) or black-stretch (2)");
 }
 
 uint32_t parse_strength(const std::string& text) {
@@ -74,7 +75,7 @@ uint32_t parse_strength(const std::string& text) {
         const unsigned long long value = std::stoull(text);
         if (value <= 10) return static_cast<uint32_t>(value);
     }
-    throw UsageError("invalid --strength '" + text + "': use a whole number from 0 to 10");
+    throw UsageError("invalid --strength '" + printable(text) + "': use a whole number from 0 to 10");
 }
 
 std::pair<uint32_t, uint32_t> parse_size(const std::string& text) {
@@ -84,11 +85,11 @@ std::pair<uint32_t, uint32_t> parse_size(const std::string& text) {
         if (all_digits(width) && all_digits(height) && width.size() <= 9 && height.size() <= 9)
             return {static_cast<uint32_t>(std::stoul(width)), static_cast<uint32_t>(std::stoul(height))};
     }
-    throw UsageError("invalid --size '" + text + "': use WIDTHxHEIGHT, for example 1920x1080");
+    throw UsageError("invalid --size '" + printable(text) + "': use WIDTHxHEIGHT, for example 1920x1080");
 }
 
 uint64_t parse_count(const std::string& text, const std::string& name) {
-    if (!all_digits(text)) throw UsageError("invalid --" + name + " '" + text + "': use a whole number");
+    if (!all_digits(text)) throw UsageError("invalid --" + name + " '" + printable(text) + "': use a whole number");
     return std::stoull(text);
 }
 
@@ -101,7 +102,7 @@ std::optional<RawLayout> raw_layout(const Arguments& arguments) {
     std::tie(layout.width, layout.height) = parse_size(*size);
     if (format) {
         const auto chroma = parse_raw_format(*format);
-        if (!chroma) throw UsageError("invalid --format '" + *format + "': use yuv420p, yuv422p, yuv444p or gray");
+        if (!chroma) throw UsageError("invalid --format '" + printable(*format) + "': use yuv420p, yuv422p, yuv444p or gray");
         layout.chroma = *chroma;
     }
     return layout;

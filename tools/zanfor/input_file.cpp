@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "printable_text.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -28,9 +29,9 @@ InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
         name_ = "standard input";
         fd_ = STDIN_FILENO;
     } else {
-        name_ = path;
+        name_ = printable(path);
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw ToolError(path + ": cannot open: " + std::strerror(errno));
+        if (fd_ < 0) throw ToolError(name_ + ": cannot open: " + std::strerror(errno));
         owns_fd_ = true;
     }
     struct stat info {};
@@ -174,25 +175,15 @@ InputFile::Line InputFile::read_line(std::string& line, std::size_t max_length) 
         const uint8_t* start = buffer_.data() + begin_;
         const auto* newline = static_cast<const uint8_t*>(std::memchr(start, '\n', end_ - begin_));
         const std::size_t take = newline ? static_cast<std::size_t>(newline - start) + 1 : end_ - begin_;
-        if (line.size() + take > max_length) return Line::kTooLong;
+        if (line.size() + take > max_length) {
+            // What fits stays in line, so that the caller can tell what the line was.
+            line.append(reinterpret_cast<const char*>(start), max_length - line.size());
+            return Line::kTooLong;
+        }
         line.append(reinterpret_cast<const char*>(start), take);
         begin_ += take;
         offset_ += take;
         if (newline) return Line::kComplete;
-    }
-}
-
-std::vector<uint8_t> InputFile::read_rest(std::size_t limit) {
-    std::vector<uint8_t> data;
-    std::size_t chunk = size_ ? static_cast<std::size_t>(*size_ - offset_ + 1) : kBufferBytes;
-    if (chunk > limit + 1) chunk = limit + 1;
-    for (;;) {
-        const std::size_t old = data.size();
-        data.resize(old + chunk);
-        const std::size_t got = read(data.data() + old, chunk);
-        data.resize(old + got);
-        if (data.size() > limit) throw ToolError(name_ + ": too large (more than " + std::to_string(limit) + " bytes)");
-        if (got < chunk) return data;
     }
 }
 

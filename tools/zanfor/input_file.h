@@ -31,7 +31,8 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // The name used in messages: the path, or "standard input".
+    // The name used in messages: the path (control characters escaped), or
+    // "standard input".
     const std::string& name() const { return name_; }
     const FileIdentity& identity() const { return identity_; }
     // The bytes of a regular file from where reading began; unknown for
@@ -63,8 +64,6 @@ public:
     // what is buffered, leaving the rest to complete_frame (frame.deferred).
     // Returns how many bytes the input has, fewer than n only at its end.
     std::size_t read_or_defer(Frame& frame, std::size_t at, std::size_t n);
-    // Everything that is left, refusing more than limit bytes.
-    std::vector<uint8_t> read_rest(std::size_t limit);
 
 private:
     std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered

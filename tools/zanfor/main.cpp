@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "output_file.h"
+#include "printable_text.h"
 #include "tool_error.h"
 #include "zanfor_rizazeridez.h"
 
@@ -52,7 +53,7 @@ int dispatch(const std::string& command, const Args& args) {
         return kExitOk;
     }
     if (command == "--version" || command == "-V") return print_version();
-    throw UsageError("unknown command '" + command + "'");
+    throw UsageError("unknown command '" + printable(command) + "'");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "printable_text.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -72,16 +73,16 @@ OutputFile::OutputFile(const std::string& path, const FileIdentity* input) {
         if (::fstat(fd_, &info) == 0) refuse_if_input(info, name_);
         return;
     }
-    name_ = path;
+    name_ = printable(path);
     target_ = path;
     mode_t mode = 0;
     if (::stat(path.c_str(), &info) == 0) {
-        refuse_if_input(info, path);
-        if (S_ISDIR(info.st_mode)) throw ToolError(path + ": is a directory");
+        refuse_if_input(info, name_);
+        if (S_ISDIR(info.st_mode)) throw ToolError(name_ + ": is a directory");
         if (!S_ISREG(info.st_mode)) {
             // A device or a pipe: nothing to replace, write it as it comes.
             fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) throw ToolError(path + ": cannot open for writing: " + std::strerror(errno));
+            if (fd_ < 0) throw ToolError(name_ + ": cannot open for writing: " + std::strerror(errno));
             owns_fd_ = true;
             target_.clear();
             return;
@@ -100,7 +101,7 @@ OutputFile::OutputFile(const std::string& path, const FileIdentity* input) {
 
     std::string pattern = folder_of(target_) + "/." + leaf_of(target_) + ".zanfor-XXXXXX";
     fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) throw ToolError(path + ": cannot create a file in " + folder_of(target_) + ": " + std::strerror(errno));
+    if (fd_ < 0) throw ToolError(name_ + ": cannot create a file in " + folder_of(target_) + ": " + std::strerror(errno));
     owns_fd_ = true;
     temporary_ = pattern;
     remember_temporary(temporary_);

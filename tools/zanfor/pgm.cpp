@@ -18,10 +18,16 @@ bool is_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 // between decimal numbers.
 class HeaderScanner {
 public:
-    HeaderScanner(std::span<const uint8_t> text, const std::string& source) : text_(text), source_(source) {}
+    // cut: text is the first kMaxHeaderBytes of a longer input.
+    HeaderScanner(std::span<const uint8_t> text, bool cut, const std::string& source)
+        : text_(text), cut_(cut), source_(source) {}
 
     uint32_t number(const char* what) {
         skip_space_and_comments();
+        if (at_ == text_.size() && cut_) {
+            throw bad(in_comment_ ? "a comment runs past the 64 KiB a header may take"
+                                  : "longer than the 64 KiB a header may take");
+        }
         uint64_t value = 0;
         const std::size_t start = at_;
         while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
@@ -47,7 +53,9 @@ private:
             if (is_space(text_[at_])) {
                 ++at_;
             } else if (text_[at_] == '#') {
+                in_comment_ = true;
                 while (at_ < text_.size() && text_[at_] != '\n') ++at_;
+                if (at_ < text_.size()) in_comment_ = false;
             } else {
                 break;
             }
@@ -55,6 +63,8 @@ private:
     }
 
     std::span<const uint8_t> text_;
+    bool cut_;
+    bool in_comment_ = false;
     const std::string& source_;
     std::size_t at_ = 2;  // after the magic number
 };
@@ -62,14 +72,15 @@ private:
 }  // namespace
 
 PgmInput::PgmInput(InputFile& file) : file_(file) {
-    const auto head = file_.peek(kMaxHeaderBytes);
+    const auto peeked = file_.peek(kMaxHeaderBytes + 1);
+    const auto head = peeked.first(peeked.size() < kMaxHeaderBytes ? peeked.size() : kMaxHeaderBytes);
     if (head.size() < 2 || head[0] != 'P' || head[1] != '5') {
         if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7')
             throw ToolError(file_.name() + ": netpbm type P" + std::string(1, static_cast<char>(head[1])) +
                             " is not supported; only binary greyscale PGM (P5) is");
         throw ToolError(file_.name() + ": not a PGM file");
     }
-    HeaderScanner scanner(head, file_.name());
+    HeaderScanner scanner(head, peeked.size() > kMaxHeaderBytes, file_.name());
     geometry_.width = scanner.number("width");
     geometry_.height = scanner.number("height");
     const uint32_t maxval = scanner.number("maximum value");

@@ -5,18 +5,19 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <exception>
 
 #include "tool_error.h"
 
 namespace zanfor::cli {
 namespace {
 
+// How much of the file is handed to libpng at a time.
+constexpr std::size_t kPngBlockBytes = 64 * 1024;
+
 // libpng reports errors by a long jump; the functions that set the jump
 // target hold no C++ objects, so nothing is skipped that needs destroying.
 struct PngIo {
-    const uint8_t* data = nullptr;  // reading
-    std::size_t size = 0;
-    std::size_t at = 0;
     std::vector<uint8_t>* sink = nullptr;  // writing
     char message[256] = {};
 };
@@ -28,13 +29,6 @@ extern "C" void on_png_error(png_structp png, png_const_charp message) {
 }
 
 extern "C" void on_png_warning(png_structp, png_const_charp) {}
-
-extern "C" void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
-    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
-    if (n > io->size - io->at) png_error(png, "the file is truncated");
-    std::memcpy(out, io->data + io->at, n);
-    io->at += n;
-}
 
 extern "C" void write_to_memory(png_structp png, png_bytep data, png_size_t n) {
     auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
@@ -48,29 +42,66 @@ struct PngLayout {
     std::size_t row_bytes;
 };
 
-// Reads the header and sets the transforms to 8-bit samples.
-bool read_layout(png_structp png, png_infop info, PngLayout* layout) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_info(png, info);
-    layout->width = png_get_image_width(png, info);
-    layout->height = png_get_image_height(png, info);
-    layout->bit_depth = png_get_bit_depth(png, info);
-    if (layout->bit_depth > 8) return true;
+// What the push reader's callbacks share with decode_png.
+struct PngDecode {
+    PngIo io;  // first: the error callback finds the message through it
+    const std::function<void(uint32_t, uint32_t)>* check_size = nullptr;
+    PngLayout layout{};
+    std::vector<uint8_t>* pixels = nullptr;
+    std::exception_ptr refusal;  // from check_size or the allocation
+    bool ended = false;
+    std::size_t unread = 0;  // bytes after IEND in the block being processed
+};
+
+// The header is in: checks the size, sets the transforms to 8-bit samples
+// and makes room for the picture.
+extern "C" void on_png_info(png_structp png, png_infop info) {
+    auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    PngLayout& layout = decode->layout;
+    layout.width = png_get_image_width(png, info);
+    layout.height = png_get_image_height(png, info);
+    layout.bit_depth = png_get_bit_depth(png, info);
+    if (layout.bit_depth > 8) png_error(png, "16-bit");
+    try {
+        (*decode->check_size)(layout.width, layout.height);
+    } catch (...) {
+        decode->refusal = std::current_exception();
+    }
+    if (decode->refusal) png_error(png, "refused");
     const int colour = png_get_color_type(png, info);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colour == PNG_COLOR_TYPE_GRAY && layout->bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && layout.bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    layout->channels = png_get_channels(png, info);
-    layout->row_bytes = png_get_rowbytes(png, info);
-    return true;
+    png_start_read_image(png);
+    layout.channels = png_get_channels(png, info);
+    layout.row_bytes = png_get_rowbytes(png, info);
+    if (layout.channels < 1 || layout.channels > 4 || layout.row_bytes != std::size_t{layout.width} * layout.channels)
+        png_error(png, "unsupported PNG sample layout");
+    try {
+        decode->pixels->assign(layout.row_bytes * layout.height, 0);
+    } catch (...) {
+        decode->refusal = std::current_exception();
+    }
+    if (decode->refusal) png_error(png, "refused");
 }
 
-bool read_rows(png_structp png, png_bytepp rows) {
+extern "C" void on_png_row(png_structp png, png_bytep row, png_uint_32 number, int) {
+    auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    if (number >= decode->layout.height) return;
+    // Interlaced pictures arrive in passes; combining keeps the earlier ones.
+    png_progressive_combine_row(png, decode->pixels->data() + number * decode->layout.row_bytes, row);
+}
+
+extern "C" void on_png_end(png_structp png, png_infop) {
+    auto* decode = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    decode->ended = true;
+    decode->unread = png_process_data_pause(png, 0);
+}
+
+bool process_block(png_structp png, png_infop info, png_bytep data, std::size_t n) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
+    png_process_data(png, info, data, n);
     return true;
 }
 
@@ -88,45 +119,46 @@ bool write_rows(png_structp png, png_infop info, const PngLayout* layout, png_by
 
 }  // namespace
 
-PngPixels decode_png(const std::vector<uint8_t>& file, const std::string& source,
+PngPixels decode_png(const PngSource& read, const std::string& source,
                      const std::function<void(uint32_t, uint32_t)>& check_size) {
-    PngIo io;
-    io.data = file.data();
-    io.size = file.size();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, on_png_error, on_png_warning);
+    PngPixels result;
+    PngDecode decode;
+    decode.check_size = &check_size;
+    decode.pixels = &result.pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode.io, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         throw ToolError(source + ": out of memory reading PNG");
     }
-    png_set_read_fn(png, &io, read_from_memory);
+    png_set_progressive_read_fn(png, &decode, on_png_info, on_png_row, on_png_end);
 
-    PngLayout layout{};
-    PngPixels result;
-    std::vector<png_bytep> rows;
-    bool ok = read_layout(png, info, &layout);
-    if (ok && layout.bit_depth <= 8) {
-        try {
-            check_size(layout.width, layout.height);
-        } catch (...) {
-            png_destroy_read_struct(&png, &info, nullptr);
-            throw;
+    std::vector<uint8_t> block(kPngBlockBytes);
+    bool ok = true;
+    bool truncated = false;
+    try {
+        while (ok && !decode.ended) {
+            const std::size_t got = read(block.data(), block.size());
+            if (got == 0) {
+                truncated = true;
+                break;
+            }
+            ok = process_block(png, info, block.data(), got);
         }
-        result.width = layout.width;
-        result.height = layout.height;
-        result.channels = layout.channels;
-        result.pixels.resize(layout.row_bytes * layout.height);
-        rows.resize(layout.height);
-        for (uint32_t y = 0; y < layout.height; ++y) rows[y] = result.pixels.data() + y * layout.row_bytes;
-        ok = read_rows(png, rows.data());
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) throw ToolError(source + ": cannot read PNG: " + io.message);
-    if (layout.bit_depth > 8)
+    if (decode.refusal) std::rethrow_exception(decode.refusal);
+    if (!ok && decode.layout.bit_depth > 8)
         throw ToolError(source + ": 16-bit PNG is not supported; only 8-bit samples are");
-    if (result.channels < 1 || result.channels > 4 ||
-        layout.row_bytes != std::size_t{layout.width} * layout.channels)
-        throw ToolError(source + ": unsupported PNG sample layout");
+    if (!ok) throw ToolError(source + ": cannot read PNG: " + decode.io.message);
+    if (truncated) throw ToolError(source + ": cannot read PNG: the file is truncated");
+    result.width = decode.layout.width;
+    result.height = decode.layout.height;
+    result.channels = decode.layout.channels;
+    result.data_after_end = decode.unread > 0;
     return result;
 }
 

@@ -7,18 +7,15 @@
 #include "tool_error.h"
 
 namespace zanfor::cli {
-namespace {
-
-// Larger than any PNG of an accepted size needs.
-constexpr std::size_t kMaxPngFileBytes = std::size_t{256} << 20;
-
-}  // namespace
 
 PngInput::PngInput(InputFile& file) : file_(file) {
     const std::string& name = file_.name();
-    PngPixels picture = decode_png(file_.read_rest(kMaxPngFileBytes), name, [&](uint32_t width, uint32_t height) {
-        check_geometry({width, height, ChromaLayout::kMono}, name);
-    });
+    PngPixels picture = decode_png([&](uint8_t* out, std::size_t n) { return file_.read(out, n); }, name,
+                                   [&](uint32_t width, uint32_t height) {
+                                       check_geometry({width, height, ChromaLayout::kMono}, name);
+                                   });
+    if (picture.data_after_end || !file_.peek(1).empty())
+        throw ToolError(name + ": unexpected data after the picture");
     width_ = picture.width;
     height_ = picture.height;
     channels_ = picture.channels;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "printable_text.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -86,6 +87,11 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
     text.remove_prefix(std::string_view(kY4mSignature).size());
     if (!text.empty() && text.front() != ' ') throw bad("no space after YUV4MPEG2");
     if (!text.empty()) text.remove_prefix(1);
+    if (text.ends_with('\r')) throw bad("the line ends in \\r\\n; Y4M lines end in \\n alone");
+    if (const auto at = find_control_character(text); at != std::string_view::npos) {
+        const std::size_t offset = line.size() - 1 - text.size() + at;
+        throw bad("control character " + escaped_character(text[at]) + " at byte " + std::to_string(offset));
+    }
 
     Y4mHeader header;
     header.line = line;
@@ -97,23 +103,23 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
         switch (tag) {
             case 'W':
                 if (!parse_number(value, header.geometry.width) || header.geometry.width == 0)
-                    throw bad("width W" + std::string(value) + " is not a positive number");
+                    throw bad("width W" + printable(value) + " is not a positive number");
                 have_width = true;
                 break;
             case 'H':
                 if (!parse_number(value, header.geometry.height) || header.geometry.height == 0)
-                    throw bad("height H" + std::string(value) + " is not a positive number");
+                    throw bad("height H" + printable(value) + " is not a positive number");
                 have_height = true;
                 break;
             case 'F':
-                if (!parse_ratio(value)) throw bad("frame rate F" + std::string(value) + " is not of the form N:D");
+                if (!parse_ratio(value)) throw bad("frame rate F" + printable(value) + " is not of the form N:D");
                 break;
             case 'A':
-                if (!parse_ratio(value)) throw bad("aspect ratio A" + std::string(value) + " is not of the form N:D");
+                if (!parse_ratio(value)) throw bad("aspect ratio A" + printable(value) + " is not of the form N:D");
                 break;
             case 'I':
                 if (value.size() != 1 || std::string_view("ptbm?").find(value.front()) == std::string_view::npos)
-                    throw bad("interlacing I" + std::string(value) + " is not one of p, t, b, m, ?");
+                    throw bad("interlacing I" + printable(value) + " is not one of p, t, b, m, ?");
                 break;
             case 'C': {
                 bool known = false;
@@ -125,9 +131,9 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 }
                 if (known) break;
                 if (names_high_bit_depth(value))
-                    throw ToolError(source + ": C" + std::string(value) +
+                    throw ToolError(source + ": C" + printable(value) +
                                     " has more than 8 bits per sample; only 8-bit video is supported");
-                throw ToolError(source + ": colour space C" + std::string(value) + " is not supported (accepted: " +
+                throw ToolError(source + ": colour space C" + printable(value) + " is not supported (accepted: " +
                                 accepted_colour_spaces() + ")");
             }
             case 'X':
@@ -148,6 +154,7 @@ std::string check_y4m_frame_line(const std::string& line) {
     text.remove_prefix(5);
     if (!text.ends_with('\n')) return "FRAME line has no end of line";
     text.remove_suffix(1);
+    if (text.ends_with('\r')) return "the FRAME line ends in \\r\\n; Y4M lines end in \\n alone";
     if (text.empty()) return {};
     if (text.front() != ' ') return "missing FRAME marker";
     text.remove_prefix(1);

@@ -32,7 +32,9 @@ bool Y4mInput::read(Frame& frame) {
         case InputFile::Line::kEnd: return false;
         case InputFile::Line::kUnterminated:
             throw fail(frame_line_.starts_with("FRAME") ? "truncated FRAME line" : "missing FRAME marker");
-        case InputFile::Line::kTooLong: throw fail("missing FRAME marker (no end of line within 64 KiB)");
+        case InputFile::Line::kTooLong:
+            throw fail(frame_line_.starts_with("FRAME") ? "FRAME line longer than 64 KiB"
+                                                        : "missing FRAME marker (no end of line within 64 KiB)");
     }
     if (const std::string problem = check_y4m_frame_line(frame_line_); !problem.empty()) throw fail(problem);
 

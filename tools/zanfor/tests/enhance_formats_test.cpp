@@ -188,12 +188,15 @@ TEST_F(CliTest, StandardInputAndOutput) {
 
 TEST_F(CliTest, InterruptedRunLeavesNoFile) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
-    // Two and a half frames arrive, then the writer stalls and zanfor is stopped.
+    // Two and a half frames arrive, then the writer stalls; zanfor is stopped
+    // once its temporary file is there (at most 10 s later).
     const RunResult run = shell("mkfifo stream && (" + quoted(zanfor_program()) +
                                 " enhance stream out.y4m --mode 1 --strength 5 & pid=$!; exec 3>stream;"
-                                " head -c 100000 in.y4m >&3; sleep 0.5; kill -TERM $pid; wait $pid;"
-                                " echo status $?)");
-    EXPECT_EQ(run.out, "status 143\n") << run.err;
+                                " head -c 100000 in.y4m >&3;"
+                                " for i in $(seq 200); do compgen -G '.out.y4m.zanfor-*' >/dev/null && break;"
+                                " sleep 0.05; done; compgen -G '.out.y4m.zanfor-*' >/dev/null && echo written;"
+                                " kill -TERM $pid; wait $pid; echo status $?)");
+    EXPECT_EQ(run.out, "written\nstatus 143\n") << run.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "stream"}));
 }
 

@@ -2,6 +2,7 @@
 // Inputs and command lines that zanfor refuses: each fails with a message
 // that says what is wrong, exits non-zero and leaves no output behind.
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "cli_harness.h"
@@ -67,6 +68,13 @@ std::vector<BadInput> bad_inputs() {
     png_cut.resize(40);
     Bytes pgm_short = to_bytes("P5 176 144 255\n");
     pgm_short.resize(pgm_short.size() + 1000, 1);
+    Bytes pgm_long_comment = to_bytes("P5\n#" + std::string(70 * 1024, 'c') + "\n176 144\n255\n");
+    pgm_long_comment.resize(pgm_long_comment.size() + 176 * 144, 1);
+    const Bytes long_frame_line = to_bytes("FRAME X" + std::string(70 * 1024, 'x') + "\n");
+    const Bytes grey_png = [] {
+        const Bytes samples(176 * 144, 30);
+        return encode_png(176, 144, PNG_FORMAT_GRAY, samples.data());
+    }();
     return {
         {"Empty", {}, "", "the input is empty"},
         {"NotAFormat", to_bytes("hello, world\n"), "", "unknown format"},
@@ -97,6 +105,16 @@ std::vector<BadInput> bad_inputs() {
         {"Png16Bit", sixteen_bit_png(), "", "16-bit PNG is not supported"},
         {"PngTooSmall", small_png(), "", "frame size 100x100 is outside the accepted range"},
         {"PngTruncated", png_cut, "", "cannot read PNG"},
+        {"PngTrailingData", concat(grey_png, to_bytes("more")), "", "unexpected data after the picture"},
+        {"FrameLineTooLong", concat(concat(header, long_frame_line), Bytes(kQcif420, 1)), "",
+         "frame 0: FRAME line longer than 64 KiB"},
+        {"HeaderCrLf", y4m_with("YUV4MPEG2 W176 H144 F25:1 C420jpeg\r\n", 0), "",
+         "bad Y4M header: the line ends in \\r\\n; Y4M lines end in \\n alone"},
+        {"FrameLineCrLf", concat(header, y4m_with("FRAME\r\n", kQcif420)), "", "frame 0: the FRAME line ends in \\r\\n"},
+        {"HeaderNul", y4m_with(std::string("YUV4MPEG2 W176 H144 C420\0jpeg\n", 30), 0), "",
+         "bad Y4M header: control character \\0 at byte 24"},
+        {"HeaderEscape", y4m_with("YUV4MPEG2 W176 H144 C42\x1b\n", 0), "", "control character \\x1b at byte 23"},
+        {"PgmLongComment", pgm_long_comment, "", "bad PGM header: a comment runs past the 64 KiB a header may take"},
     };
 }
 
@@ -116,6 +134,33 @@ TEST_P(RefusedInput, FailsWithItsMessageAndLeavesNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedInput, ::testing::ValuesIn(bad_inputs()),
                          [](const auto& test) { return test.param.name; });
+
+// The largest accepted PNG decodes to about 8.4 MB; no input, however long,
+// may make the reader hold much more than that.
+TEST_F(CliTest, PngInputUsesBoundedMemory) {
+    const std::string signature = "printf '\\x89PNG\\r\\n\\x1a\\n'";
+    const struct Case {
+        std::string name, body, message;
+    } cases[] = {
+        {"zeros", "head -c 300000000 /dev/zero", "cannot read PNG"},
+        // A header of the largest accepted size, then an IDAT chunk that claims 2 GB.
+        {"endless IDAT",
+         "printf '\\x00\\x00\\x00\\x0dIHDR\\x00\\x00\\x07\\x80\\x00\\x00\\x04\\x40\\x08\\x06\\x00\\x00\\x00\\x0f\\xa2\\x4e\\xef'"
+         "; printf '\\x7f\\xff\\xff\\xffIDAT'; head -c 300000000 /dev/zero",
+         "standard input: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = shell(quoted(zanfor_program()) + " enhance - out.png --mode 2 --strength 5 < <(" + signature + "; " + c.body +
+                                    ")");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), std::vector<std::string>{});
+    }
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LE(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB of the largest child";
+}
 
 TEST_F(CliTest, UnreadableInput) {
     const RunResult run = zanfor("enhance missing.y4m out.y4m --mode 1 --strength 5");
@@ -145,6 +190,8 @@ TEST_F(CliTest, BadCommandLines) {
              {"enhance in.y4m out.y4m --mode 2 --strength 5 --size 176x144 --format nv12", "invalid --format 'nv12'"},
              {"compare in.y4m out.png --frame x", "invalid --frame 'x'"},
              {"transmogrify", "unknown command 'transmogrify'"},
+             {"enhance in.y4m out.y4m --mode $'1\\r' --strength 5", "invalid --mode '1\\r'"},
+             {"enhance in.y4m out.y4m --mode 1 --strength $'5\\0335'", "invalid --strength '5\\x1b5'"},
          }) {
         SCOPED_TRACE(c.args);
         const RunResult run = zanfor(c.args);
