@@ -108,8 +108,8 @@ static int filter_get_image(mlt_frame frame, uint8_t **image, mlt_image_format *
         enhance_packed_422(filter, *image, *width, *height, &settings);
     } else {
         if (first_time(filter, "_zanfor_said_format"))
-            mlt_log_warning(MLT_FILTER_SERVICE(filter),
-                            "the frames are neither planar 4:2:0 nor packed 4:2:2: they pass through\n");
+            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
+                    "the frames are neither planar 4:2:0 nor packed 4:2:2: they pass through\n");
     }
     return 0;
 }
