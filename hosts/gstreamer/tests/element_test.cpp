@@ -116,7 +116,7 @@ TEST_P(EveryFormat, LumaIsTheLibrarysResultAndChromaIsUntouched) {
     const PipelineRun input = run_input(test.stream);
     const PipelineRun output =
         run_pipeline(source_of(test.stream) + " ! zanforenhance mode=" + test.mode_nick +
-                     " strength=" + std::to_string(test.settings.strength) + " ! appsink name=out");
+                     " strength=" + std::to_string(test.settings.strength) + " edges=library ! appsink name=out");
     const int changed =
         expect_enhanced(input, output, std::vector<Settings>(input.pictures.size(), test.settings));
     EXPECT_GT(changed, 0) << "the element changed no picture, so the comparison proves nothing";
