@@ -75,8 +75,8 @@ inline __m256i lift(__m256i v, const LiftDifferenceRows& rows) {
     const __m256i index = _mm256_adds_epu8(v, _mm256_set1_epi8(0x70));
     __m256i sum = _mm256_add_epi8(v, _mm256_shuffle_epi8(rows.rows[0], index));
     for (unsigned k = 1; k < kShadowLiftWindow / 16; ++k) {
-        const __m256i row_index = _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k)));
-        sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(rows.rows[k], row_index));
+        const __m256i in_row = _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k)));
+        sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(rows.rows[k], in_row));
     }
     return sum;
 }
