@@ -16,6 +16,9 @@
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <pthread.h>
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#endif
 
 namespace {
 
@@ -55,6 +58,10 @@ std::size_t stack_used(Work work) {
     if (pthread_create(&thread, &attributes, run, &work) != 0) return kStackBytes;
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
+#ifdef VALGRIND_MAKE_MEM_DEFINED
+    // Memcheck marks a finished thread's stack unreadable; it is ours again.
+    VALGRIND_MAKE_MEM_DEFINED(stack.data(), stack.size());
+#endif
     // The stack grows down from the end of the buffer.
     std::size_t untouched = 0;
     while (untouched < stack.size() && stack[untouched] == kPattern) ++untouched;
