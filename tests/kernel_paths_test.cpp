@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,16 +19,14 @@
 #include "black_stretch.h"
 #include "dark_curve.h"
 #include "kernel_table.h"
+#include "support/guard_page_plane.h"
 #include "support/guarded_plane.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
+using testing_support::GuardedEnd;
 using testing_support::GuardedPlane;
+using testing_support::GuardPagePlane;
 using zanfor::KernelPath;
 using zanfor::KernelTable;
 
@@ -328,76 +327,52 @@ TEST(KernelPaths, BlackLevelSearchOnEveryEdge) {
     }
 }
 
-#if defined(__linux__)
-// A plane whose last sample is the last byte before an inaccessible page,
-// so that a pass reading even one byte past the plane faults.
-class PlaneAtPageEnd {
-  public:
-    PlaneAtPageEnd(uint32_t width, uint32_t height, uint32_t stride) : plane_{nullptr, stride, width, height} {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        extent_ = std::size_t{height - 1} * stride + width;
-        mapped_ = (extent_ + page_ - 1) / page_ * page_ + page_;
-        void* memory = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return;
-        memory_ = static_cast<uint8_t*>(memory);
-        mprotect(memory_ + mapped_ - page_, page_, PROT_NONE);
-        plane_.base = memory_ + mapped_ - page_ - extent_;
-    }
-    ~PlaneAtPageEnd() {
-        if (memory_ != nullptr) munmap(memory_, mapped_);
-    }
-    PlaneAtPageEnd(const PlaneAtPageEnd&) = delete;
-    PlaneAtPageEnd& operator=(const PlaneAtPageEnd&) = delete;
-
-    bool ok() const { return memory_ != nullptr; }
-    zanfor::Plane plane() const { return plane_; }
-    std::vector<uint8_t> bytes() const { return {plane_.base, plane_.base + extent_}; }
-    void set(const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), plane_.base); }
-
-  private:
-    zanfor::Plane plane_;
-    std::size_t page_ = 0, extent_ = 0, mapped_ = 0;
-    uint8_t* memory_ = nullptr;
-};
-
-TEST(KernelPaths, NoPassReadsPastTheLastSample) {
+// Planes flush against an inaccessible page at either end, so that a pass
+// reading or writing even one byte before the first sample or past the last
+// one faults; the patterned slack at the other end shows a stray write.
+TEST(KernelPaths, NoPassTouchesABytePastEitherEnd) {
+    if (!testing_support::guard_pages_supported()) GTEST_SKIP() << "no guard pages on this platform";
     std::mt19937 rng(testing_support::run_seed() + 4);
     std::uniform_int_distribution<int> value(0, 255);
     const Shape shapes[] = {{176, 144, 176, 0}, {177, 144, 177, 0}, {183, 145, 183, 0},  {190, 144, 200, 0},
                             {199, 146, 199, 0}, {353, 144, 353, 0}, {1917, 144, 1917, 0}, {1919, 147, 1919, 0}};
     const KernelTable& scalar = zanfor::scalar_kernels();
     for (const Shape& shape : shapes) {
-        SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " stride " << shape.stride);
-        PlaneAtPageEnd at_end(shape.width, shape.height, shape.stride);
-        ASSERT_TRUE(at_end.ok());
-        std::vector<uint8_t> original(at_end.bytes().size());
-        for (uint8_t& b : original) b = static_cast<uint8_t>(value(rng));
-        const zanfor::Plane p = at_end.plane();
-        for (const KernelTable* path : runnable_paths()) {
-            SCOPED_TRACE(path->name);
-            paths_that_ran().insert(path->name);
-            at_end.set(original);
-            ASSERT_EQ(path->brightness_sum(p), scalar.brightness_sum(p));
-            const zanfor::DarkSampleStats want = scalar.dark_stats(p, 200), got = path->dark_stats(p, 200);
-            ASSERT_EQ(got.count, want.count);
-            ASSERT_EQ(got.sum, want.sum);
-            const zanfor::BlackLevelCounts want_counts = scalar.black_level_search(p);
-            const zanfor::BlackLevelCounts got_counts = path->black_level_search(p);
-            ASSERT_EQ(got_counts.dark_count, want_counts.dark_count);
-            ASSERT_EQ(got_counts.search_value, want_counts.search_value);
-            for (const uint32_t mode : {1u, 2u}) {
-                auto* enhance = mode == 1 ? zanfor::dark_curve_enhance : zanfor::black_stretch_enhance;
-                at_end.set(original);
-                ASSERT_EQ(enhance(scalar, p.base, p.stride, p.width, p.height, 10), 0);
-                const std::vector<uint8_t> expected = at_end.bytes();
-                at_end.set(original);
-                ASSERT_EQ(enhance(*path, p.base, p.stride, p.width, p.height, 10), 0);
-                ASSERT_TRUE(at_end.bytes() == expected) << "mode " << mode;
+        for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
+            SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " stride " << shape.stride
+                                            << (end == GuardedEnd::kLeading ? ", guard before" : ", guard after"));
+            GuardPagePlane guarded(shape.width, shape.height, shape.stride, end);
+            ASSERT_TRUE(guarded.valid());
+            std::vector<uint8_t> original(guarded.extent());
+            for (uint8_t& b : original) b = static_cast<uint8_t>(value(rng));
+            const zanfor::Plane p{guarded.base(), shape.stride, shape.width, shape.height};
+            auto set = [&](const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), p.base); };
+            for (const KernelTable* path : runnable_paths()) {
+                SCOPED_TRACE(path->name);
+                paths_that_ran().insert(path->name);
+                set(original);
+                ASSERT_EQ(path->brightness_sum(p), scalar.brightness_sum(p));
+                const zanfor::DarkSampleStats want = scalar.dark_stats(p, 200), got = path->dark_stats(p, 200);
+                ASSERT_EQ(got.count, want.count);
+                ASSERT_EQ(got.sum, want.sum);
+                const zanfor::BlackLevelCounts want_counts = scalar.black_level_search(p);
+                const zanfor::BlackLevelCounts got_counts = path->black_level_search(p);
+                ASSERT_EQ(got_counts.dark_count, want_counts.dark_count);
+                ASSERT_EQ(got_counts.search_value, want_counts.search_value);
+                for (const uint32_t mode : {1u, 2u}) {
+                    auto* enhance = mode == 1 ? zanfor::dark_curve_enhance : zanfor::black_stretch_enhance;
+                    set(original);
+                    ASSERT_EQ(enhance(scalar, p.base, p.stride, p.width, p.height, 10), 0);
+                    const std::vector<uint8_t> expected(p.base, p.base + guarded.extent());
+                    set(original);
+                    ASSERT_EQ(enhance(*path, p.base, p.stride, p.width, p.height, 10), 0);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), p.base)) << "mode " << mode;
+                    ASSERT_EQ(guarded.first_changed_slack(), std::nullopt) << "mode " << mode;
+                }
             }
         }
     }
 }
-#endif
 
 // The harness must really exercise the vector paths of this architecture
 // (CTest runs each test in a process of its own, so this one compares a

@@ -11,6 +11,7 @@
 #include "frame_analysis.h"
 #include "plane_argument.h"
 #include "settings_argument.h"
+#include "stream_binding.h"
 #include "zanfor_rizazeridez.h"
 
 namespace py = pybind11;
@@ -18,7 +19,7 @@ using namespace zanfor::python;
 
 namespace {
 
-void enhance(const py::handle &plane, const py::handle &mode, const py::handle &strength) {
+void enhance(const py::object &plane, const py::object &mode, const py::object &strength) {
     const PlaneArgument luma = plane_argument(plane, Access::write);
     const uint32_t mode_value = mode_argument(mode);
     const uint32_t strength_value = strength_argument(strength);
@@ -32,7 +33,7 @@ void enhance(const py::handle &plane, const py::handle &mode, const py::handle &
     if (status != ENHANCE_STATUS_OK) throw std::runtime_error("the library refused a plane that passed every check");
 }
 
-py::dict analyze(const py::handle &plane, const py::handle &strength) {
+py::dict analyze(const py::object &plane, const py::object &strength) {
     const PlaneArgument luma = plane_argument(plane, Access::read);
     const uint32_t strength_value = strength_argument(strength);
     zanfor::FrameAnalysis analysis;
@@ -73,4 +74,5 @@ Returns {"strength": s, "dark_curve": {"mean", "threshold", "boost",
 `zanfor inspect --json`. The plane follows the rules of enhance, but may be
 read-only; it is only read.)");
     module.def("version", &version, "The library's version string, 20 characters.");
+    bind_stream(module);
 }

@@ -5,6 +5,6 @@
     luma = numpy.zeros((1080, 1920), numpy.uint8)
     zanfor.enhance(luma, mode="dark-curve", strength=6)   # in place
 """
-from ._zanfor import analyze, enhance, version
+from ._zanfor import Stream, analyze, enhance, version
 
-__all__ = ["analyze", "enhance", "version"]
+__all__ = ["Stream", "analyze", "enhance", "version"]
