@@ -16,10 +16,11 @@
 
 #include <gst/video/video.h>
 
+#include "gstzanforsize.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
 
-GST_DEBUG_CATEGORY_STATIC (gst_zanfor_enhance_debug);
+GST_DEBUG_CATEGORY (gst_zanfor_enhance_debug);
 #define GST_CAT_DEFAULT gst_zanfor_enhance_debug
 
 #define DEFAULT_MODE GST_ZANFOR_ENHANCE_MODE_BLACK_STRETCH
@@ -54,18 +55,23 @@ struct _GstZanforEnhance
 
   /* Used on the streaming thread only. */
   ZanforStream *stream;
+
+  /* Set once the warning about a size outside the range was posted. */
+  gint size_warning_posted;
 };
 
 G_DEFINE_TYPE (GstZanforEnhance, gst_zanfor_enhance, GST_TYPE_VIDEO_FILTER)
 GST_ELEMENT_REGISTER_DEFINE (zanforenhance, "zanforenhance", GST_RANK_NONE,
     GST_TYPE_ZANFOR_ENHANCE)
 
-/* Every format whose first plane is the full-resolution 8-bit luma. The size
+/* Every format whose first plane is the full-resolution 8-bit luma, planar
+ * or with interleaved chroma, with or without an alpha plane. The size
  * limits are the library's, so a stream it would refuse fails at caps
  * negotiation rather than on its first buffer. */
 #define ZANFOR_ENHANCE_CAPS \
   "video/x-raw, " \
-  "format = (string) { GRAY8, I420, YV12, NV12, NV21, Y42B, Y444 }, " \
+  "format = (string) { GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, " \
+  "NV12, NV21, NV16, NV61, NV24, A420, AV12 }, " \
   "width = (int) [ 176, 1920 ], " \
   "height = (int) [ 144, 1088 ], " \
   "framerate = (fraction) [ 0/1, MAX ]"
@@ -330,6 +336,44 @@ gst_zanfor_enhance_sink_event (GstBaseTransform * trans, GstEvent * event)
       (trans, event);
 }
 
+/* A peer that offers only sizes outside the library's range is refused by
+ * the caps alone, which tells it no more than not-negotiated: say why, both
+ * when it asks which caps the element takes and when it sends caps. */
+static gboolean
+gst_zanfor_enhance_query (GstBaseTransform * trans, GstPadDirection direction,
+    GstQuery * query)
+{
+  gboolean answered =
+      GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->query
+      (trans, direction, query);
+
+  if (answered && direction == GST_PAD_SINK
+      && GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
+    GstCaps *offered, *result;
+
+    gst_query_parse_caps (query, &offered);
+    gst_query_parse_caps_result (query, &result);
+    if (result != NULL && gst_caps_is_empty (result))
+      gst_zanfor_report_size_outside_range (GST_ELEMENT (trans), offered,
+          &GST_ZANFOR_ENHANCE (trans)->size_warning_posted);
+  }
+  return answered;
+}
+
+static gboolean
+gst_zanfor_enhance_accept_caps (GstBaseTransform * trans,
+    GstPadDirection direction, GstCaps * caps)
+{
+  gboolean accepted =
+      GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->accept_caps
+      (trans, direction, caps);
+
+  if (!accepted && direction == GST_PAD_SINK)
+    gst_zanfor_report_size_outside_range (GST_ELEMENT (trans), caps,
+        &GST_ZANFOR_ENHANCE (trans)->size_warning_posted);
+  return accepted;
+}
+
 static void
 gst_zanfor_enhance_finalize (GObject * object)
 {
@@ -498,6 +542,8 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   trans_class->transform_ip_on_passthrough = FALSE;
   trans_class->sink_event = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_sink_event);
   trans_class->stop = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_stop);
+  trans_class->query = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_query);
+  trans_class->accept_caps = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_accept_caps);
   trans_class->transform_ip = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_ip);
   filter_class->transform_frame_ip =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_frame_ip);
@@ -517,4 +563,5 @@ gst_zanfor_enhance_init (GstZanforEnhance * self)
   self->edges = DEFAULT_EDGES;
   self->restart = TRUE;
   self->stream = NULL;
+  self->size_warning_posted = 0;
 }

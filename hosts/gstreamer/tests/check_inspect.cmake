@@ -10,7 +10,7 @@ if(failed)
 endif()
 set(expected
     "Luma contrast enhancement" "Filter/Effect/Video"
-    "format: { (string)GRAY8, (string)I420, (string)YV12, (string)NV12, (string)NV21, (string)Y42B, (string)Y444 }"
+    "format: { (string)GRAY8, (string)I420, (string)YV12, (string)Y41B, (string)Y42B, (string)Y444, (string)YUV9, (string)YVU9, (string)NV12, (string)NV21, (string)NV16, (string)NV61, (string)NV24, (string)A420, (string)AV12 }"
     "width: [ 176, 1920 ]" "height: [ 144, 1088 ]"
     "mode                : Enhancement algorithm" "dark-curve" "black-stretch"
     "strength            : Effect level" "Range: 0 - 10" "controllable"

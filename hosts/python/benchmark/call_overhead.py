@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-2-Clause
 """What a call through the Python module costs next to the library called
-directly (through ctypes), on a 1920 x 1080 plane, and what 8 threads give
-against one.
+directly (through ctypes, which also releases the interpreter's lock), on a
+1920 x 1080 plane, and what 8 threads give against one. Strength 0 returns
+from the library at once, so its time is the cost of the call alone.
 
     PYTHONPATH=build/default/python /usr/bin/python3 hosts/python/benchmark/call_overhead.py \
         build/default/src/libZanfor_RizAzerIdez.so
@@ -10,8 +11,8 @@ against one.
 import ctypes
 import statistics
 import sys
+import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 import numpy
 
@@ -54,16 +55,34 @@ def main():
             print(f"mode {mode} strength {strength:2d}: library {direct[0]:8.2f} {direct[1]:8.2f}"
                   f"   zanfor.enhance {module[0]:8.2f} {module[1]:8.2f}")
 
+    # 64 different planes (133 MB, more than the caches hold), each thread
+    # enhancing its own share of them ten times over.
     planes = [picture(seed) for seed in range(64)]
-    for threads in (1, 8):
-        work = [plane.copy() for plane in planes]
-        with ThreadPoolExecutor(max_workers=threads) as pool:
-            start = time.perf_counter()
-            for _ in range(5):
-                list(pool.map(lambda p: zanfor.enhance(p, "black-stretch", 6), work))
-            elapsed = time.perf_counter() - start
-        print(f"{threads} thread(s): {5 * len(work) / elapsed:8.0f} planes/s")
+    calls = {
+        "library": lambda p: library.ContrastEnhanceInterface(p.ctypes.data, WIDTH, WIDTH, HEIGHT, 2, 6),
+        "zanfor.enhance": lambda p: zanfor.enhance(p, "black-stretch", 6),
+    }
+    for name, call in calls.items():
+        rates = {threads: planes_per_second(call, planes, threads) for threads in (1, 8)}
+        print(f"{name}, mode 2 strength 6: 1 thread {rates[1]:6.0f} planes/s, 8 threads {rates[8]:6.0f} "
+              f"planes/s ({rates[8] / rates[1]:.1f} x)")
 
+
+def planes_per_second(call, planes, threads, passes=10):
+    work = [plane.copy() for plane in planes]
+
+    def run(share):
+        for _ in range(passes):
+            for plane in share:
+                call(plane)
+
+    workers = [threading.Thread(target=run, args=(work[i::threads],)) for i in range(threads)]
+    start = time.perf_counter()
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return passes * len(work) / (time.perf_counter() - start)
 
 if __name__ == "__main__":
     main()
