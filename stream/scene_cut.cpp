@@ -2,86 +2,88 @@
 #include "scene_cut.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+
+#include "sum_bytes.h"
 
 namespace zanfor::stream {
 
 namespace {
 
-constexpr uint32_t kCells = Thumbnail::kColumns * Thumbnail::kRows;
-constexpr uint32_t kSampledRows = 36;
+constexpr uint32_t kCells = Thumbnail::kCells;
+constexpr uint32_t kRowsPerBand = 2;
+constexpr int32_t kLevel = 16;  // cells hold 1/16 level
 
-// In a cut, most blocks change against the frame's mean by at least this
-// many levels...
-constexpr double kCutLevels = 4.0;
-// ...and by at least this share of the frames' own contrast, so that a pan
-// over a busy picture is not taken for one.
-constexpr double kCutShareOfContrast = 0.5;
+// In a cut, most blocks change beyond the frame's overall change by at
+// least this many levels...
+constexpr int32_t kCutLevels = 4 * kLevel;
+// ...and by at least half of the frames' own contrast, so that a pan over
+// a busy picture is not taken for one.
+constexpr int32_t kCutShareOfContrastDivisor = 2;
 // A jump of the whole frame's level this large is a cut whatever the
 // structure; a fade moves a few levels a frame.
-constexpr double kCutLevelJump = 20.0;
+constexpr int32_t kCutLevelJump = 20 * kLevel;
 
-// Medians rather than means throughout: an event that covers fewer than
-// half the blocks (a subtitle, an object passing) moves none of them.
-double median(std::array<double, kCells>& values) {
+using Cells = std::array<int32_t, kCells>;
+
+// Where column c of blocks starts: on a multiple of 16 samples, so that
+// the vector sums have no tail but at the row's end, when the blocks are
+// at least 16 wide (rounding down then keeps every block non-empty).
+constexpr uint32_t kAlignedFrom = 16 * Thumbnail::kColumns;
+constexpr uint32_t column_start(uint32_t c, uint32_t width) {
+    if (c == Thumbnail::kColumns) return width;
+    const uint32_t start = c * width / Thumbnail::kColumns;
+    return width >= kAlignedFrom ? start & ~15u : start;
+}
+
+int32_t median(Cells values) {
     std::nth_element(values.begin(), values.begin() + kCells / 2, values.end());
     return values[kCells / 2];
+}
+
+// The median distance of a frame's blocks from their median.
+int32_t contrast(const Thumbnail& t) {
+    const int32_t centre = median(t.cells);
+    Cells deviation;
+    for (uint32_t i = 0; i < kCells; ++i) deviation[i] = std::abs(t.cells[i] - centre);
+    return median(deviation);
 }
 
 }  // namespace
 
 Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
-    const uint32_t row_step = std::max<uint32_t>(1, height / kSampledRows);
-    std::array<uint32_t, kCells> sums{};
-    std::array<uint32_t, Thumbnail::kRows> rows_in_band{};
-    for (uint32_t y = 0; y < height; y += row_step) {
-        const uint8_t* row = base + static_cast<std::size_t>(y) * stride;
-        const uint32_t band = y * Thumbnail::kRows / height;
-        ++rows_in_band[band];
-        for (uint32_t c = 0; c < Thumbnail::kColumns; ++c) {
-            const uint32_t x0 = c * width / Thumbnail::kColumns;
-            const uint32_t x1 = (c + 1) * width / Thumbnail::kColumns;
-            uint32_t sum = 0;
-            for (uint32_t x = x0; x < x1; ++x) sum += row[x];
-            sums[band * Thumbnail::kColumns + c] += sum;
-        }
-    }
     Thumbnail t;
     for (uint32_t band = 0; band < Thumbnail::kRows; ++band) {
+        const uint32_t top = band * height / Thumbnail::kRows;
+        const uint32_t band_height = (band + 1) * height / Thumbnail::kRows - top;
+        std::array<uint32_t, Thumbnail::kColumns> sums{};
+        for (uint32_t r = 0; r < kRowsPerBand; ++r) {
+            // Rows a quarter and three quarters down the band, rounded to a multiple of 4.
+            const uint32_t y = (top + band_height * (2 * r + 1) / (2 * kRowsPerBand)) & ~3u;
+            const uint8_t* row = base + static_cast<std::size_t>(y) * stride;
+            for (uint32_t c = 0; c < Thumbnail::kColumns; ++c)
+                sums[c] += sum_bytes(row + column_start(c, width), column_start(c + 1, width) - column_start(c, width));
+        }
         for (uint32_t c = 0; c < Thumbnail::kColumns; ++c) {
-            const uint64_t samples = uint64_t{rows_in_band[band]} *
-                                     ((c + 1) * width / Thumbnail::kColumns - c * width / Thumbnail::kColumns);
-            const uint32_t i = band * Thumbnail::kColumns + c;
-            t.cells[i] = samples == 0 ? 0 : static_cast<uint16_t>(uint64_t{sums[i]} * 16 / samples);
+            const uint32_t samples = kRowsPerBand * (column_start(c + 1, width) - column_start(c, width));
+            t.cells[band * Thumbnail::kColumns + c] = static_cast<int32_t>(sums[c] * kLevel / samples);
         }
     }
     return t;
 }
 
-SceneChange scene_change(const Thumbnail& before, const Thumbnail& after) {
-    std::array<double, kCells> difference, level_before, level_after;
-    for (uint32_t i = 0; i < kCells; ++i) {
-        difference[i] = static_cast<double>(after.cells[i]) - static_cast<double>(before.cells[i]);
-        level_before[i] = before.cells[i];
-        level_after[i] = after.cells[i];
-    }
-    const double shift = median(difference);
-    const double centre_before = median(level_before), centre_after = median(level_after);
-    std::array<double, kCells> change, deviation_before, deviation_after;
-    for (uint32_t i = 0; i < kCells; ++i) {
-        change[i] = std::fabs(static_cast<double>(after.cells[i]) - static_cast<double>(before.cells[i]) - shift);
-        deviation_before[i] = std::fabs(before.cells[i] - centre_before);
-        deviation_after[i] = std::fabs(after.cells[i] - centre_after);
-    }
-    constexpr double kLevel = 16.0;  // cells hold 1/16 level
-    return SceneChange{std::fabs(shift) / kLevel, median(change) / kLevel,
-                       std::max(median(deviation_before), median(deviation_after)) / kLevel};
-}
-
-bool is_scene_cut(const SceneChange& change) {
-    if (change.level >= kCutLevelJump) return true;
-    return change.structure >= kCutLevels && change.structure >= kCutShareOfContrast * change.contrast;
+bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
+    Cells difference;
+    for (uint32_t i = 0; i < kCells; ++i) difference[i] = after.cells[i] - before.cells[i];
+    const int32_t shift = median(difference);
+    if (std::abs(shift) >= kCutLevelJump) return true;
+    Cells change;
+    for (uint32_t i = 0; i < kCells; ++i) change[i] = std::abs(difference[i] - shift);
+    const int32_t structure = median(change);
+    // The contrast only where the structure has changed enough to matter.
+    if (structure < kCutLevels) return false;
+    return structure * kCutShareOfContrastDivisor >= std::max(contrast(before), contrast(after));
 }
 
 }  // namespace zanfor::stream

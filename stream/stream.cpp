@@ -53,8 +53,11 @@ void fill_map(ZanforFramePlan& plan) {
     if (plan.strength == 0) {
         for (unsigned p = 0; p < 256; ++p) plan.map[p] = static_cast<uint8_t>(p);
     } else if (plan.mode == 1) {
-        zanfor::dark_curve_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
-                               static_cast<int16_t>(plan.applied.gain), plan.map);
+        // Samples at or above t keep their value.
+        const auto t = static_cast<uint8_t>(plan.applied.threshold_or_black);
+        const auto gain = static_cast<int16_t>(plan.applied.gain);
+        for (unsigned p = 0; p < 256; ++p)
+            plan.map[p] = p < t ? zanfor::dark_curve_sample(static_cast<uint8_t>(p), t, gain) : static_cast<uint8_t>(p);
     } else {
         zanfor::black_stretch_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
                                   static_cast<uint16_t>(plan.applied.gain), plan.map);
@@ -138,15 +141,15 @@ int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t strid
         s.area = area;
     }
 
+    // The statistics first: the thumbnail's rows are then in the cache.
+    const ZanforModeParams raw = raw_params(base, stride, area, settings);
     const uint8_t* origin = base + static_cast<std::size_t>(area.y) * stride + area.x;
     const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, stride, area.width, area.height);
-    const bool cut = s.restart || !s.have_thumbnail ||
-                     zanfor::stream::is_scene_cut(zanfor::stream::scene_change(s.thumbnail, thumbnail));
+    const bool cut = s.restart || !s.have_thumbnail || zanfor::stream::is_scene_cut(s.thumbnail, thumbnail);
     s.thumbnail = thumbnail;
     s.have_thumbnail = true;
     s.restart = false;
 
-    const ZanforModeParams raw = raw_params(base, stride, area, settings);
     if (cut) s.window.restart(settings.smooth_frames);
     s.window.push(raw);
     const ZanforModeParams applied = settings.smooth_frames == 0 ? raw : s.window.median();
