@@ -23,11 +23,11 @@ void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
     zanfor::dark_curve_rewrite<kPrefetch, kBranches>(plane, threshold, gain);
 }
 
-template <bool kPrefetch, bool kSkip>
+template <bool kPrefetch, bool kSkip, typename Rows = zanfor::LiftDifferenceRows>
 void black_stretch_rewrite(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));
     const __m256i g = _mm256_set1_epi16(static_cast<short>(2 * gain));
-    const zanfor::LiftRows rows;
+    const Rows rows;
     zanfor::rewrite_rows_avx2<kPrefetch>(plane,
                                          [&](__m256i p) { return zanfor::stretch_and_lift<kSkip>(p, level, g, rows); });
 }
@@ -73,7 +73,15 @@ constexpr zanfor::KernelTable kThreeWay{
     zanfor::black_stretch_rewrite_avx2,
 };
 
+// Mode 2's lift as five rows of the lift itself, two operations per row
+// for the index (the earlier form).
+constexpr zanfor::KernelTable kLiftRows{
+    "avx2-lift-rows",       zanfor::brightness_sum_avx2, zanfor::dark_stats_avx2, zanfor::dark_curve_rewrite_avx2,
+    zanfor::black_level_search_avx2, black_stretch_rewrite<false, true, zanfor::LiftRows>,
+};
+
 constexpr zanfor::KernelPath kVariants[] = {
+    {&kLiftRows, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kSkipShut, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kThreeWay, zanfor::kCpuSse2 | zanfor::kCpuAvx2},
     {&kPrefetch, zanfor::kCpuSse2 | zanfor::kCpuAvx2},

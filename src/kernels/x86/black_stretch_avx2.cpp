@@ -109,8 +109,8 @@ BlackLevelCounts black_level_search_avx2(Plane plane) { return search_by_countin
 void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));
     const __m256i g = _mm256_set1_epi16(static_cast<short>(2 * gain));  // gain <= 197
-    const LiftRows rows;
-    rewrite_rows_avx2<false>(plane, [&](__m256i p) { return stretch_and_lift<true>(p, level, g, rows); });
+    const LiftDifferenceRows rows;
+    rewrite_rows_avx2<false>(plane, [&](__m256i p) { return stretch_and_lift<false>(p, level, g, rows); });
 }
 
 }  // namespace zanfor

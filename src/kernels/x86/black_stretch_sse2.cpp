@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Mode 2's passes with SSE2. Statistics: counting passes (see
-// black_level_search.h) by byte comparisons; a wide plane's grid samples
-// are first packed four registers into one. The rewrite does the stretch in
+// black_level_search.h) by byte comparisons on narrow planes, the histogram
+// on wide ones. The rewrite does the stretch in
 // 16-bit lanes and the shadow lift as a sum of byte comparisons (SSE2 has no
 // byte shuffle); steps whose values all lie above the lift window skip the
 // lift.
@@ -41,6 +41,8 @@ __m128i lift(__m128i v) {
     return sum;
 }
 
+// The skip stays although changing frames defeat some of its predictions:
+// on photo content it still saves about a quarter of the pass.
 __m128i rewrite(__m128i p, __m128i level, __m128i gain) {
     const __m128i v = stretch(p, level, gain);
     const __m128i below_window = _mm_cmpgt_epi8(flipped(kShadowLiftWindow), flip(v));
@@ -93,52 +95,40 @@ struct CountAtMost {
     static void run(Plane plane, const uint8_t* values, uint32_t* counts);
 };
 
+// Narrow planes only: every sample of every row.
 template <unsigned kValues>
 void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
     Counters<kValues> counters(values);
     for (unsigned i = 0; i < kValues; ++i) counts[i] = 0;
     const uint32_t width = plane.width;
-    if (!is_wide(width)) {
-        // The upper 8 bytes of an 8-byte step become 255, which no value counts.
-        const __m128i upper = _mm_set_epi32(-1, -1, 0, 0);
-        for (uint32_t y = 0; y < plane.height; ++y) {
-            const uint8_t* row = plane.row(y);
-            counters.make_room(width / 16 + 1);
-            uint32_t x = 0;
-            for (; x + 16 <= width; x += 16) counters.add(load(row + x));
-            if (x + 8 <= width) {
-                counters.add(_mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), upper));
-                x += 8;
-            }
-            count_rest<kValues>(row, x, width, 1, values, counts);
+    // The upper 8 bytes of an 8-byte step become 255, which no value counts.
+    const __m128i upper = _mm_set_epi32(-1, -1, 0, 0);
+    for (uint32_t y = 0; y < plane.height; ++y) {
+        const uint8_t* row = plane.row(y);
+        counters.make_room(width / 16 + 1);
+        uint32_t x = 0;
+        for (; x + 16 <= width; x += 16) counters.add(load(row + x));
+        if (x + 8 <= width) {
+            counters.add(_mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)), upper));
+            x += 8;
         }
-    } else {
-        const __m128i off_grid = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
-        const __m128i grid = _mm_set1_epi32(0xFF);
-        for (uint32_t y = 0; y < plane.height; y += kSparseStep) {
-            const uint8_t* row = plane.row(y);
-            counters.make_room(width / 64 + 4);
-            uint32_t x = 0;
-            // The grid samples of 64 bytes packed into one register (each is
-            // 0..255, so the signed 32-to-16-bit pack keeps it).
-            for (; x + 64 <= width; x += 64) {
-                const __m128i ab = _mm_packs_epi32(_mm_and_si128(load(row + x), grid), _mm_and_si128(load(row + x + 16), grid));
-                const __m128i cd =
-                    _mm_packs_epi32(_mm_and_si128(load(row + x + 32), grid), _mm_and_si128(load(row + x + 48), grid));
-                counters.add(_mm_packus_epi16(ab, cd));
-            }
-            for (; x + 16 <= width; x += 16) counters.add(_mm_or_si128(load(row + x), off_grid));
-            count_rest<kValues>(row, x, width, kSparseStep, values, counts);
-        }
+        count_rest<kValues>(row, x, width, 1, values, counts);
     }
     counters.add_totals(counts);
 }
 
 }  // namespace
 
-void histogram_sse2(Plane plane, uint32_t hist[256]) { count_histogram<4>(plane, hist); }
-
-BlackLevelCounts black_level_search_sse2(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
+// Counting wins where every sample is counted; on a wide plane the grid's
+// histogram is faster with 16-byte vectors.
+BlackLevelCounts black_level_search_sse2(Plane plane) {
+    if (is_wide(plane.width)) {
+        uint32_t hist[256] = {};
+        count_histogram<4>(plane, hist);
+        return search_histogram(hist, plane.width, plane.height);
+    }
+    return search_by_counting(plane, count_values<CountAtMost>, 2);
+}
 
 void black_stretch_rewrite_sse2(Plane plane, uint8_t black_level, uint16_t gain) {
     const __m128i level = _mm_set1_epi8(static_cast<char>(black_level));

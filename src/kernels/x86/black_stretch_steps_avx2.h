@@ -50,10 +50,41 @@ inline __m256i lift(__m256i v, const LiftRows& rows) {
     return _mm256_add_epi8(v, added);
 }
 
+// The same lift with one subtraction per row instead of two operations. With
+// i = v + 0x70 (saturating), the index i - 16k has its top bit set, and so
+// looks up 0, for every v past row k, but not for the v before it, which
+// look up row k at v mod 16. So each row holds the difference to the row
+// after it, and the rows from v's own to the last add up to lift(v).
+struct LiftDifferenceRows {
+    __m256i rows[kShadowLiftWindow / 16];
+    LiftDifferenceRows() {
+        constexpr unsigned kRows = kShadowLiftWindow / 16;
+        for (unsigned k = 0; k < kRows; ++k) {
+            alignas(16) uint8_t row[16];
+            for (unsigned j = 0; j < 16; ++j) {
+                const unsigned v = 16 * k + j;
+                const unsigned next = k + 1 < kRows ? kShadowLift[v + 16] : 0;
+                row[j] = static_cast<uint8_t>(kShadowLift[v] - next);
+            }
+            rows[k] = broadcast_row(row);
+        }
+    }
+};
+
+inline __m256i lift(__m256i v, const LiftDifferenceRows& rows) {
+    const __m256i index = _mm256_adds_epu8(v, _mm256_set1_epi8(0x70));
+    __m256i sum = _mm256_add_epi8(v, _mm256_shuffle_epi8(rows.rows[0], index));
+    for (unsigned k = 1; k < kShadowLiftWindow / 16; ++k) {
+        const __m256i in_row = _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k)));
+        sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(rows.rows[k], in_row));
+    }
+    return sum;
+}
+
 // With kSkip, a step whose stretched values all lie at or above the lift
 // window leaves out the shuffles.
-template <bool kSkip>
-__m256i stretch_and_lift(__m256i p, __m256i level, __m256i gain_twice, const LiftRows& rows) {
+template <bool kSkip, typename Rows>
+__m256i stretch_and_lift(__m256i p, __m256i level, __m256i gain_twice, const Rows& rows) {
     const __m256i v = stretch(p, level, gain_twice);
     if constexpr (kSkip) {
         const __m256i window = _mm256_set1_epi8(static_cast<char>(kShadowLiftWindow));
