@@ -74,7 +74,7 @@ static void process_packed_422(mlt_filter filter, ZanforStream *stream, uint8_t 
     const size_t samples = (size_t)width * (size_t)height;
     uint8_t *luma = mlt_pool_alloc((int)samples);
     if (luma == NULL) {
-        mlt_log_error(MLT_FILTER_SERVICE(filter), "no memory for a %dx%d luma plane\n", width, height);
+        mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "no memory for a %dx%d luma plane\n", width, height);
         return;
     }
     for (size_t i = 0; i < samples; i++)
@@ -96,14 +96,14 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
     const char *refused = frame_settings(filter, frame, &settings);
     if (refused != NULL) {
         if (first_time(filter, "_zanfor_said_settings"))
-            mlt_log_error(MLT_FILTER_SERVICE(filter), "%s: frames pass through unchanged\n", refused);
+            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "%s: frames pass through unchanged\n", refused);
         return;
     }
     if (settings.strength == 0)
         return;
     if (width < 0 || height < 0 || !zanfor_host_size_accepted((uint32_t)width, (uint32_t)height)) {
         if (first_time(filter, "_zanfor_said_size"))
-            mlt_log_warning(MLT_FILTER_SERVICE(filter),
+            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
                             "frames of %dx%d are outside %ux%u to %ux%u: they pass through unchanged\n",
                             width, height, ENHANCE_MIN_WIDTH, ENHANCE_MIN_HEIGHT,
                             ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
@@ -121,7 +121,7 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
         state = calloc(1, sizeof(*state));
         if (state == NULL || (state->stream = zanfor_stream_new(&settings)) == NULL) {
             free(state);
-            mlt_log_error(MLT_FILTER_SERVICE(filter), "no memory for the stream\n");
+            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "no memory for the stream\n");
             return;
         }
         state->last_position = -2;

@@ -7,6 +7,7 @@
 //   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]
 //   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MIN_FRAMES CHROMA MODE STRENGTH
 //                     [SMOOTH full|auto whole|library]
+//   host_frames time IN.y4m MODE STRENGTH ROUNDS
 //
 // LAYOUT is the output's frame layout (planar, yv12, nv12, nv21). CHROMA is
 // "-" (the input's chroma) or the host's output for the same input without
@@ -16,7 +17,12 @@
 // frame's luma must be ContrastEnhanceInterface's; with the stream settings
 // it must be what one stream gives the frames in order, and those settings
 // must make a difference to the library's bytes on this clip.
+//
+// time prints the median time per frame of the library alone and of one
+// stream with the default settings on the clip's frames, the figures the
+// hosts' overhead is measured against.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -287,6 +293,42 @@ int check(const char* input_path, const char* output_path, const std::string& la
     return 0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int time_frames(const char* input_path, uint32_t mode, uint32_t strength, uint32_t rounds) {
+    const Clip clip = read_y4m(input_path);
+    ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
+    settings.mode = mode;
+    settings.strength = strength;
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    if (stream == nullptr || clip.frames.empty()) fail("cannot time this clip");
+    std::vector<double> library, through_stream;
+    Bytes luma(clip.luma_size());
+    for (uint32_t round = 0; round < rounds; ++round) {
+        for (const Bytes& frame : clip.frames) {
+            for (int kind = 0; kind < 2; ++kind) {
+                std::copy(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()), luma.begin());
+                const auto start = std::chrono::steady_clock::now();
+                const int refused = kind == 0 ? ContrastEnhanceInterface(luma.data(), clip.width, clip.width,
+                                                                         clip.height, mode, strength)
+                                              : zanfor_stream_process(stream, luma.data(), clip.width, clip.width,
+                                                                      clip.height, nullptr);
+                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                if (refused != 0) fail("the library refused the clip's frames");
+                (kind == 0 ? library : through_stream).push_back(us);
+            }
+        }
+    }
+    zanfor_stream_free(stream);
+    std::printf("%ux%u, mode %u, strength %u, %zu calls each: library %.1f us, stream %.1f us (medians per frame)\n",
+                clip.width, clip.height, mode, strength, library.size(), median(library), median(through_stream));
+    return 0;
+}
+
 uint32_t number(const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 10)); }
 
 }  // namespace
@@ -315,9 +357,13 @@ int main(int argc, char** argv) {
         }
         return check(argv[2], argv[3], argv[4], number(argv[5]), argv[6], expect);
     }
+    if (command == "time" && argc == 6) {
+        return time_frames(argv[2], number(argv[3]), number(argv[4]), number(argv[5]));
+    }
     std::fprintf(stderr,
                  "usage: host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]\n"
                  "       host_frames check IN.y4m OUT LAYOUT MIN_FRAMES CHROMA|- MODE STRENGTH\n"
-                 "                         [SMOOTH full|auto whole|library]\n");
+                 "                         [SMOOTH full|auto whole|library]\n"
+                 "       host_frames time IN.y4m MODE STRENGTH ROUNDS\n");
     return 2;
 }
