@@ -24,6 +24,10 @@ struct FrameAnalysis {
 // The plane must have a size the library accepts.
 FrameAnalysis analyze_frame(const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height, uint32_t strength);
 
+// The same for one mode (1 or 2) only; the other mode's parameters stay zero.
+FrameAnalysis analyze_frame_mode(const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
+                                 uint32_t strength, uint32_t mode);
+
 // map[p]: the value a rewritten sample p takes in the given mode. Strength 0
 // leaves the plane as it is, so its map is the identity.
 std::array<uint8_t, 256> tone_map(const FrameAnalysis& analysis, uint32_t mode);

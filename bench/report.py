@@ -45,9 +45,10 @@ def load(path, stat):
 
 
 SIZE_ORDER = ["176x144", "352x288", "720x576", "1280x720", "1920x1088", "1920x1088 stride 2048"]
-ROW_ORDER = ["memcpy", "mode 1 photo", "mode 1 worst", "mode 2 photo", "mode 2 worst", "pass ",
+ROW_ORDER = ["memcpy", "mode 1 photo same frame", "mode 1 photo", "mode 1 clip", "mode 1 worst",
+             "mode 2 photo same frame", "mode 2 photo", "mode 2 clip", "mode 2 worst", "pass ",
              "plain table", "mode 1 statistics", "histogram", "cv::"]
-PATH_ORDER = ["c", "sse2", "avx2", "neon", "interface"]
+PATH_ORDER = ["c", "sse2", "avx2", "avx512", "neon", "interface"]
 
 
 def row_key(label):

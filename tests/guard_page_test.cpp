@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -57,7 +59,7 @@ TEST(GuardPages, EveryModeAndShapeStaysInsideTheExtent) {
                                                        strength),
                               0);
                     EXPECT_EQ(std::memcmp(plane.base(), expected.data(), plane.extent()), 0);
-                    EXPECT_TRUE(plane.slack_intact());
+                    EXPECT_EQ(plane.first_changed_slack(), std::nullopt);
                 }
             }
         }
@@ -82,7 +84,47 @@ TEST(GuardPages, RejectedCallsReadNothing) {
                   call.strength == 0x100 ? 0 : 1);
     }
     EXPECT_EQ(plane.base()[0], 0x5A);
-    EXPECT_TRUE(plane.slack_intact());
+    EXPECT_EQ(plane.first_changed_slack(), std::nullopt);
+}
+
+// The checks themselves: a changed byte of slack or of a margin or pad is
+// found and named by its offset from the base.
+TEST(GuardPages, ChangedSlackIsReportedWhereItLies) {
+    if (!testing_support::guard_pages_supported()) GTEST_SKIP() << "no guard pages on this platform";
+    GuardPagePlane leading(1000, GuardedEnd::kLeading);
+    ASSERT_TRUE(leading.valid());
+    leading.base()[1000 + 7] ^= 1;
+    leading.base()[1000 + 9] ^= 1;
+    EXPECT_EQ(leading.first_changed_slack(), std::optional<std::ptrdiff_t>(1007));
+
+    GuardPagePlane trailing(1000, GuardedEnd::kTrailing);
+    ASSERT_TRUE(trailing.valid());
+    trailing.base()[-3] ^= 0x80;
+    EXPECT_EQ(trailing.first_changed_slack(), std::optional<std::ptrdiff_t>(-3));
+
+    // A region reused for another plane checks the new window only.
+    testing_support::GuardPageRegion region(8192);
+    ASSERT_TRUE(region.valid());
+    uint8_t* base = region.place(100, GuardedEnd::kTrailing);
+    ASSERT_NE(base, nullptr);
+    base[100 - 1] = 0;  // the plane's own last byte
+    EXPECT_EQ(region.first_changed_slack(), std::nullopt);
+    base = region.place(5000, GuardedEnd::kLeading);
+    base[5000] ^= 1;
+    EXPECT_EQ(region.first_changed_slack(), std::optional<std::ptrdiff_t>(5000));
+}
+
+TEST(GuardPages, ChangedMarginOrPadIsReportedWhereItLies) {
+    testing_support::GuardedPlane plane(176, 144, 180);
+    EXPECT_TRUE(plane.guards_intact());
+    plane.base()[176 + 2] ^= 1;  // the pad after the first row
+    const testing::AssertionResult pad = plane.guards_intact();
+    EXPECT_FALSE(pad);
+    EXPECT_NE(std::string(pad.message()).find("byte 178 from the base"), std::string::npos) << pad.message();
+    plane.base()[176 + 2] ^= 1;
+    plane.base()[-1] ^= 1;
+    const testing::AssertionResult margin = plane.guards_intact();
+    EXPECT_NE(std::string(margin.message()).find("byte -1 from the base"), std::string::npos) << margin.message();
 }
 
 #if GTEST_HAS_DEATH_TEST

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,29 +19,25 @@
 #include "black_stretch.h"
 #include "dark_curve.h"
 #include "kernel_table.h"
+#include "support/guard_page_plane.h"
 #include "support/guarded_plane.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
+using testing_support::GuardedEnd;
 using testing_support::GuardedPlane;
+using testing_support::GuardPagePlane;
 using zanfor::KernelPath;
 using zanfor::KernelTable;
 
+bool runs_here(const KernelPath& path) {
+    return (path.required & zanfor::detect_cpu_features()) == path.required;
+}
+
 std::vector<const KernelTable*> runnable_paths() {
-    const uint32_t features = zanfor::detect_cpu_features();
     std::vector<const KernelTable*> paths;
-    auto add = [&](std::span<const KernelPath> list) {
-        for (const KernelPath& path : list)
-            if (path.kernels != &zanfor::scalar_kernels() && (path.required & features) == path.required)
-                paths.push_back(path.kernels);
-    };
-    add(zanfor::compiled_kernel_paths());
-    add(zanfor::kernel_variants());
+    for (const KernelPath& path : zanfor::compiled_kernel_paths())
+        if (path.kernels != &zanfor::scalar_kernels() && runs_here(path)) paths.push_back(path.kernels);
     return paths;
 }
 
@@ -130,10 +127,9 @@ void compare_statistics(const KernelTable& path, const GuardedPlane& original) {
         ASSERT_EQ(got.count, want.count) << "t " << t;
         ASSERT_EQ(got.sum, want.sum) << "t " << t;
     }
-    uint32_t want_hist[256] = {}, got_hist[256] = {};
-    scalar.histogram(p, want_hist);
-    path.histogram(p, got_hist);
-    for (unsigned v = 0; v < 256; ++v) ASSERT_EQ(got_hist[v], want_hist[v]) << "value " << v;
+    const zanfor::BlackLevelCounts want = scalar.black_level_search(p), got = path.black_level_search(p);
+    ASSERT_EQ(got.dark_count, want.dark_count);
+    ASSERT_EQ(got.search_value, want.search_value);
     ASSERT_EQ(first_difference(original, plane), "") << "a statistics pass wrote";
 }
 
@@ -257,102 +253,182 @@ TEST(KernelPaths, FullHeightPlanes) {
     }
 }
 
-#if defined(__linux__)
-// A plane whose last sample is the last byte before an inaccessible page,
-// so that a pass reading even one byte past the plane faults.
-class PlaneAtPageEnd {
-  public:
-    PlaneAtPageEnd(uint32_t width, uint32_t height, uint32_t stride) : plane_{nullptr, stride, width, height} {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        extent_ = std::size_t{height - 1} * stride + width;
-        mapped_ = (extent_ + page_ - 1) / page_ * page_ + page_;
-        void* memory = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return;
-        memory_ = static_cast<uint8_t*>(memory);
-        mprotect(memory_ + mapped_ - page_, page_, PROT_NONE);
-        plane_.base = memory_ + mapped_ - page_ - extent_;
-    }
-    ~PlaneAtPageEnd() {
-        if (memory_ != nullptr) munmap(memory_, mapped_);
-    }
-    PlaneAtPageEnd(const PlaneAtPageEnd&) = delete;
-    PlaneAtPageEnd& operator=(const PlaneAtPageEnd&) = delete;
-
-    bool ok() const { return memory_ != nullptr; }
-    zanfor::Plane plane() const { return plane_; }
-    std::vector<uint8_t> bytes() const { return {plane_.base, plane_.base + extent_}; }
-    void set(const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), plane_.base); }
-
-  private:
-    zanfor::Plane plane_;
-    std::size_t page_ = 0, extent_ = 0, mapped_ = 0;
-    uint8_t* memory_ = nullptr;
+// Mode 2's search on planes built to put d on each edge the counting passes
+// must get right: a running count one short of N and one at N, at values
+// where the passes split the range, D on either side of E, nothing above 18,
+// one value everywhere, and full heights whose counts pass any byte counter.
+// The grid samples (every sample, or the 4 x 4 grid of a wide plane) take
+// the listed values in a shuffled order; off-grid samples are random and
+// must not count.
+struct SearchCase {
+    uint32_t width, height;
+    std::vector<std::pair<uint32_t, uint8_t>> runs;  // (how many grid samples, value), then the rest
+    uint8_t rest;
+    int expected;  // d, or -1 when only the paths' agreement is checked
 };
 
-TEST(KernelPaths, NoPassReadsPastTheLastSample) {
+void fill_grid(GuardedPlane& plane, const SearchCase& c, std::mt19937& rng) {
+    const uint32_t step = zanfor::is_wide(c.width) ? 4 : 1;
+    std::vector<uint8_t> values;
+    for (const auto& [count, value] : c.runs) values.insert(values.end(), count, value);
+    const std::size_t grid = std::size_t{(c.height + step - 1) / step} * ((c.width + step - 1) / step);
+    values.resize(grid, c.rest);
+    std::shuffle(values.begin(), values.end(), rng);
+    std::uniform_int_distribution<int> any(0, 255);
+    std::size_t next = 0;
+    plane.fill([&](uint32_t x, uint32_t y) {
+        return x % step == 0 && y % step == 0 ? values[next++] : static_cast<uint8_t>(any(rng));
+    });
+}
+
+TEST(KernelPaths, BlackLevelSearchOnEveryEdge) {
+    std::mt19937 rng(testing_support::run_seed() + 5);
+    // 200 x 150 without dark samples: E = B = 30000, N = 1441.
+    std::vector<SearchCase> cases;
+    for (const int v : {19, 20, 76, 77, 78, 135, 136, 137, 194, 195, 196, 253, 254}) {
+        const auto value = static_cast<uint8_t>(v);
+        cases.push_back({200, 150, {{1440, value}}, 255, 255});
+        cases.push_back({200, 150, {{1441, value}}, 255, v});
+        cases.push_back({200, 150, {{1440, value}, {1, static_cast<uint8_t>(v + 1)}}, 255, v + 1});
+        cases.push_back({200, 150, {{1439, value}, {1, 200}}, 230, 230});
+    }
+    // D = 125 of the 30000 lowers N to 1435.
+    cases.push_back({200, 150, {{125, 18}, {1434, 60}}, 240, 240});
+    cases.push_back({200, 150, {{125, 18}, {1435, 60}}, 240, 60});
+    // 353 x 144: E = 3177 and 3204 grid samples; D around E.
+    for (const uint32_t dark : {3176u, 3177u, 3178u, 3204u})
+        cases.push_back({353, 144, {{dark, 0}}, 100, dark == 3204 ? 255 : 100});
+    cases.push_back({353, 144, {{2000, 18}, {60, 19}}, 250, -1});
+    // Nothing above 18, and one value everywhere.
+    for (const uint32_t width : {181u, 1917u}) {
+        cases.push_back({width, 145, {}, 18, 255});
+        for (const int v : {19, 100, 254, 255}) cases.push_back({width, 145, {}, static_cast<uint8_t>(v), v});
+    }
+    cases.push_back({352, 1088, {}, 19, 19});
+    cases.push_back({1920, 1088, {}, 254, 254});
+    cases.push_back({1920, 1088, {{100000, 10}, {10, 40}}, 41, -1});
+
+    const KernelTable& scalar = zanfor::scalar_kernels();
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.runs.size() << " runs, rest "
+                                        << int{c.rest});
+        GuardedPlane plane(c.width, c.height, c.width + 3, 1);
+        fill_grid(plane, c, rng);
+        const zanfor::BlackLevelCounts want = scalar.black_level_search(view(plane));
+        if (c.expected >= 0) {
+            ASSERT_EQ(want.search_value, c.expected) << "the plane misses its edge";
+        }
+        for (const KernelTable* path : runnable_paths()) {
+            SCOPED_TRACE(path->name);
+            const zanfor::BlackLevelCounts got = path->black_level_search(view(plane));
+            ASSERT_EQ(got.dark_count, want.dark_count);
+            ASSERT_EQ(got.search_value, want.search_value);
+        }
+    }
+}
+
+// Planes flush against an inaccessible page at either end, so that a pass
+// reading or writing even one byte before the first sample or past the last
+// one faults; the patterned slack at the other end shows a stray write.
+TEST(KernelPaths, NoPassTouchesABytePastEitherEnd) {
+    if (!testing_support::guard_pages_supported()) GTEST_SKIP() << "no guard pages on this platform";
     std::mt19937 rng(testing_support::run_seed() + 4);
     std::uniform_int_distribution<int> value(0, 255);
     const Shape shapes[] = {{176, 144, 176, 0}, {177, 144, 177, 0}, {183, 145, 183, 0},  {190, 144, 200, 0},
                             {199, 146, 199, 0}, {353, 144, 353, 0}, {1917, 144, 1917, 0}, {1919, 147, 1919, 0}};
     const KernelTable& scalar = zanfor::scalar_kernels();
     for (const Shape& shape : shapes) {
-        SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " stride " << shape.stride);
-        PlaneAtPageEnd at_end(shape.width, shape.height, shape.stride);
-        ASSERT_TRUE(at_end.ok());
-        std::vector<uint8_t> original(at_end.bytes().size());
-        for (uint8_t& b : original) b = static_cast<uint8_t>(value(rng));
-        const zanfor::Plane p = at_end.plane();
-        for (const KernelTable* path : runnable_paths()) {
-            SCOPED_TRACE(path->name);
-            paths_that_ran().insert(path->name);
-            at_end.set(original);
-            ASSERT_EQ(path->brightness_sum(p), scalar.brightness_sum(p));
-            const zanfor::DarkSampleStats want = scalar.dark_stats(p, 200), got = path->dark_stats(p, 200);
-            ASSERT_EQ(got.count, want.count);
-            ASSERT_EQ(got.sum, want.sum);
-            uint32_t want_hist[256] = {}, got_hist[256] = {};
-            scalar.histogram(p, want_hist);
-            path->histogram(p, got_hist);
-            ASSERT_TRUE(std::equal(want_hist, want_hist + 256, got_hist));
-            for (const uint32_t mode : {1u, 2u}) {
-                auto* enhance = mode == 1 ? zanfor::dark_curve_enhance : zanfor::black_stretch_enhance;
-                at_end.set(original);
-                ASSERT_EQ(enhance(scalar, p.base, p.stride, p.width, p.height, 10), 0);
-                const std::vector<uint8_t> expected = at_end.bytes();
-                at_end.set(original);
-                ASSERT_EQ(enhance(*path, p.base, p.stride, p.width, p.height, 10), 0);
-                ASSERT_TRUE(at_end.bytes() == expected) << "mode " << mode;
+        for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
+            SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " stride " << shape.stride
+                                            << (end == GuardedEnd::kLeading ? ", guard before" : ", guard after"));
+            GuardPagePlane guarded(shape.width, shape.height, shape.stride, end);
+            ASSERT_TRUE(guarded.valid());
+            std::vector<uint8_t> original(guarded.extent());
+            for (uint8_t& b : original) b = static_cast<uint8_t>(value(rng));
+            const zanfor::Plane p{guarded.base(), shape.stride, shape.width, shape.height};
+            auto set = [&](const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), p.base); };
+            for (const KernelTable* path : runnable_paths()) {
+                SCOPED_TRACE(path->name);
+                paths_that_ran().insert(path->name);
+                set(original);
+                ASSERT_EQ(path->brightness_sum(p), scalar.brightness_sum(p));
+                const zanfor::DarkSampleStats want = scalar.dark_stats(p, 200), got = path->dark_stats(p, 200);
+                ASSERT_EQ(got.count, want.count);
+                ASSERT_EQ(got.sum, want.sum);
+                const zanfor::BlackLevelCounts want_counts = scalar.black_level_search(p);
+                const zanfor::BlackLevelCounts got_counts = path->black_level_search(p);
+                ASSERT_EQ(got_counts.dark_count, want_counts.dark_count);
+                ASSERT_EQ(got_counts.search_value, want_counts.search_value);
+                for (const uint32_t mode : {1u, 2u}) {
+                    auto* enhance = mode == 1 ? zanfor::dark_curve_enhance : zanfor::black_stretch_enhance;
+                    set(original);
+                    ASSERT_EQ(enhance(scalar, p.base, p.stride, p.width, p.height, 10), 0);
+                    const std::vector<uint8_t> expected(p.base, p.base + guarded.extent());
+                    set(original);
+                    ASSERT_EQ(enhance(*path, p.base, p.stride, p.width, p.height, 10), 0);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), p.base)) << "mode " << mode;
+                    ASSERT_EQ(guarded.first_changed_slack(), std::nullopt) << "mode " << mode;
+                }
             }
         }
     }
 }
-#endif
 
 // The harness must really exercise the vector paths of this architecture
 // (CTest runs each test in a process of its own, so this one compares a
-// plane itself before it looks at what ran).
+// plane itself before it looks at what ran). A compiled path this CPU
+// cannot run is named as not run, never counted as passed.
 TEST(KernelPaths, VectorPathsOfThisMachineRun) {
     std::mt19937 rng(testing_support::run_seed() + 3);
     compare_all_paths({181, 144, 8192, 5}, Fill::kRandom, rng);
-    std::string ran;
-    for (const std::string& name : paths_that_ran()) ran += name + " ";
-    std::printf("kernel paths compared with the scalar one: %s\n", ran.c_str());
     const std::set<std::string>& names = paths_that_ran();
+    for (const KernelPath& path : zanfor::compiled_kernel_paths()) {
+        if (path.kernels == &zanfor::scalar_kernels()) continue;
+        const bool ran = names.count(path.kernels->name) != 0;
+        std::printf("kernel path %-8s %s\n", path.kernels->name,
+                    ran ? "compared with the scalar one" : "NOT RUN: this CPU lacks its instruction sets");
+        EXPECT_EQ(ran, runs_here(path)) << path.kernels->name;
+    }
     const uint32_t features = zanfor::detect_cpu_features();
-    EXPECT_EQ(&zanfor::kernels_for(0), &zanfor::scalar_kernels());
     EXPECT_EQ(&zanfor::active_kernels(), &zanfor::kernels_for(features));
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_TRUE(names.count("sse2")) << "SSE2 is part of every x86-64 CPU";
-    if (features & zanfor::kCpuAvx2) {
-        EXPECT_TRUE(names.count("avx2"));
-    }
-#endif
-#if defined(__i386__) || defined(_M_IX86)
-    EXPECT_EQ(names.count("sse2") == 1, (features & zanfor::kCpuSse2) != 0);
 #endif
 #if defined(__aarch64__) || defined(_M_ARM64)
     EXPECT_TRUE(names.count("neon")) << "NEON is part of every AArch64 CPU";
 #endif
+}
+
+// The choice of path for literal feature sets: the fastest path whose every
+// instruction set is present, and never one that needs a missing set.
+TEST(KernelPaths, ChoiceForEachFeatureSet) {
+    using namespace zanfor;
+    struct Case {
+        uint32_t features;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "c"},
+#if ZANFOR_TEST_X86_PATHS
+        {kCpuSse2, "sse2"},
+        {kCpuAvx2, "c"},  // no rung without SSE2
+        {kCpuSse2 | kCpuAvx2, "avx2"},
+        {kCpuSse2 | kCpuAvx2 | kCpuNeon, "avx2"},
+        {kCpuSse2 | kCpuAvx512 | kCpuAvx512Vbmi, "sse2"},  // AVX-512 builds on AVX2
+#if ZANFOR_TEST_AVX512_PATHS
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512, "avx2"},       // no VBMI
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512Vbmi, "avx2"},   // VBMI without F/BW/VL
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi, "avx512"},
+#else
+        {kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi, "avx2"},
+#endif
+        {kCpuNeon, "c"},
+#elif ZANFOR_TEST_NEON_PATHS
+        {kCpuNeon, "neon"},
+        {kCpuSse2 | kCpuAvx2, "c"},
+#endif
+    };
+    for (const Case& c : cases) EXPECT_STREQ(kernels_for(c.features).name, c.expected) << "features " << c.features;
 }
 
 }  // namespace

@@ -1,29 +1,42 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * zanforenhance: a GstVideoFilter that enhances the contrast of the luma
- * plane of every buffer in place through ContrastEnhanceInterface. Chroma is
- * never touched. Strength 0 makes the element pass buffers through.
+ * plane of every buffer in place through the stream layer, which keeps the
+ * state of one stream: smoothing across pictures, scene cuts, the picture
+ * inside letterbox bars, whole-width rows. With smoothing 0, active area
+ * full and edges library every picture gets ContrastEnhanceInterface's
+ * bytes. Chroma is never touched. Strength 0 makes the element pass
+ * buffers through. The smoothing restarts at a flush, a discontinuity and
+ * a new segment.
  *
  *   gst-launch-1.0 videotestsrc ! zanforenhance mode=black-stretch strength=6 \
- *       ! videoconvert ! autovideosink
+ *       smoothing=25 active-area=auto ! videoconvert ! autovideosink
  */
 #include "gstzanforenhance.h"
 
 #include <gst/video/video.h>
 
+#include "gstzanforsize.h"
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
-GST_DEBUG_CATEGORY_STATIC (gst_zanfor_enhance_debug);
+GST_DEBUG_CATEGORY (gst_zanfor_enhance_debug);
 #define GST_CAT_DEFAULT gst_zanfor_enhance_debug
 
 #define DEFAULT_MODE GST_ZANFOR_ENHANCE_MODE_BLACK_STRETCH
 #define DEFAULT_STRENGTH 5
+#define DEFAULT_SMOOTHING 0
+#define DEFAULT_ACTIVE_AREA GST_ZANFOR_ENHANCE_ACTIVE_AREA_FULL
+#define DEFAULT_EDGES GST_ZANFOR_ENHANCE_EDGES_WHOLE
 
 enum
 {
   PROP_0,
   PROP_MODE,
-  PROP_STRENGTH
+  PROP_STRENGTH,
+  PROP_SMOOTHING,
+  PROP_ACTIVE_AREA,
+  PROP_EDGES
 };
 
 struct _GstZanforEnhance
@@ -33,18 +46,32 @@ struct _GstZanforEnhance
   /* Guarded by the object lock: set from any thread, read per buffer. */
   GstZanforEnhanceMode mode;
   guint strength;
+  guint smoothing;
+  GstZanforEnhanceActiveArea active_area;
+  GstZanforEnhanceEdges edges;
+  /* Set by a flush, a discontinuity or a new segment; the next picture
+   * starts the stream afresh. */
+  gboolean restart;
+
+  /* Used on the streaming thread only. */
+  ZanforStream *stream;
+
+  /* Set once the warning about a size outside the range was posted. */
+  gint size_warning_posted;
 };
 
 G_DEFINE_TYPE (GstZanforEnhance, gst_zanfor_enhance, GST_TYPE_VIDEO_FILTER)
 GST_ELEMENT_REGISTER_DEFINE (zanforenhance, "zanforenhance", GST_RANK_NONE,
     GST_TYPE_ZANFOR_ENHANCE)
 
-/* Every format whose first plane is the full-resolution 8-bit luma. The size
+/* Every format whose first plane is the full-resolution 8-bit luma, planar
+ * or with interleaved chroma, with or without an alpha plane. The size
  * limits are the library's, so a stream it would refuse fails at caps
  * negotiation rather than on its first buffer. */
 #define ZANFOR_ENHANCE_CAPS \
   "video/x-raw, " \
-  "format = (string) { GRAY8, I420, YV12, NV12, NV21, Y42B, Y444 }, " \
+  "format = (string) { GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, " \
+  "NV12, NV21, NV16, NV61, NV24, A420, AV12 }, " \
   "width = (int) [ 176, 1920 ], " \
   "height = (int) [ 144, 1088 ], " \
   "framerate = (fraction) [ 0/1, MAX ]"
@@ -75,6 +102,48 @@ gst_zanfor_enhance_mode_get_type (void)
   return type;
 }
 
+GType
+gst_zanfor_enhance_active_area_get_type (void)
+{
+  static GType type = 0;
+  static const GEnumValue values[] = {
+    {GST_ZANFOR_ENHANCE_ACTIVE_AREA_FULL,
+        "The whole picture is judged and enhanced", "full"},
+    {GST_ZANFOR_ENHANCE_ACTIVE_AREA_AUTO,
+          "Only the picture inside steady near-black letterbox or pillarbox "
+          "bars; the bars are left as they are", "auto"},
+    {0, NULL, NULL}
+  };
+
+  if (g_once_init_enter (&type)) {
+    GType registered =
+        g_enum_register_static ("GstZanforEnhanceActiveArea", values);
+    g_once_init_leave (&type, registered);
+  }
+  return type;
+}
+
+GType
+gst_zanfor_enhance_edges_get_type (void)
+{
+  static GType type = 0;
+  static const GEnumValue values[] = {
+    {GST_ZANFOR_ENHANCE_EDGES_WHOLE,
+        "The last width mod 8 samples of each row get the picture's map too",
+          "whole"},
+    {GST_ZANFOR_ENHANCE_EDGES_LIBRARY,
+          "Exactly the library's bytes: the last width mod 8 samples of each "
+          "row stay as they are", "library"},
+    {0, NULL, NULL}
+  };
+
+  if (g_once_init_enter (&type)) {
+    GType registered = g_enum_register_static ("GstZanforEnhanceEdges", values);
+    g_once_init_leave (&type, registered);
+  }
+  return type;
+}
+
 static void
 gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
     const GValue * value, GParamSpec * pspec)
@@ -90,6 +159,21 @@ gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
     case PROP_STRENGTH:
       GST_OBJECT_LOCK (self);
       self->strength = g_value_get_uint (value);
+      GST_OBJECT_UNLOCK (self);
+      break;
+    case PROP_SMOOTHING:
+      GST_OBJECT_LOCK (self);
+      self->smoothing = g_value_get_uint (value);
+      GST_OBJECT_UNLOCK (self);
+      break;
+    case PROP_ACTIVE_AREA:
+      GST_OBJECT_LOCK (self);
+      self->active_area = (GstZanforEnhanceActiveArea) g_value_get_enum (value);
+      GST_OBJECT_UNLOCK (self);
+      break;
+    case PROP_EDGES:
+      GST_OBJECT_LOCK (self);
+      self->edges = (GstZanforEnhanceEdges) g_value_get_enum (value);
       GST_OBJECT_UNLOCK (self);
       break;
     default:
@@ -115,6 +199,21 @@ gst_zanfor_enhance_get_property (GObject * object, guint prop_id,
       g_value_set_uint (value, self->strength);
       GST_OBJECT_UNLOCK (self);
       break;
+    case PROP_SMOOTHING:
+      GST_OBJECT_LOCK (self);
+      g_value_set_uint (value, self->smoothing);
+      GST_OBJECT_UNLOCK (self);
+      break;
+    case PROP_ACTIVE_AREA:
+      GST_OBJECT_LOCK (self);
+      g_value_set_enum (value, self->active_area);
+      GST_OBJECT_UNLOCK (self);
+      break;
+    case PROP_EDGES:
+      GST_OBJECT_LOCK (self);
+      g_value_set_enum (value, self->edges);
+      GST_OBJECT_UNLOCK (self);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
       break;
@@ -138,6 +237,8 @@ gst_zanfor_enhance_before_transform (GstBaseTransform * trans, GstBuffer * buf)
 
   GST_OBJECT_LOCK (trans);
   passthrough = GST_ZANFOR_ENHANCE (trans)->strength == 0;
+  if (GST_BUFFER_FLAG_IS_SET (buf, GST_BUFFER_FLAG_DISCONT))
+    GST_ZANFOR_ENHANCE (trans)->restart = TRUE;
   GST_OBJECT_UNLOCK (trans);
   if (passthrough != gst_base_transform_is_passthrough (trans)) {
     GST_DEBUG_OBJECT (trans, "pass-through %s", passthrough ? "on" : "off");
@@ -216,18 +317,135 @@ gst_zanfor_enhance_transform_ip (GstBaseTransform * trans, GstBuffer * buf)
   return result;
 }
 
+/* A flush, a new segment or new caps: the next picture starts afresh. */
+static gboolean
+gst_zanfor_enhance_sink_event (GstBaseTransform * trans, GstEvent * event)
+{
+  switch (GST_EVENT_TYPE (event)) {
+    case GST_EVENT_FLUSH_STOP:
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_CAPS:
+      GST_OBJECT_LOCK (trans);
+      GST_ZANFOR_ENHANCE (trans)->restart = TRUE;
+      GST_OBJECT_UNLOCK (trans);
+      break;
+    default:
+      break;
+  }
+  return GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->sink_event
+      (trans, event);
+}
+
+/* A peer that offers only sizes outside the library's range is refused by
+ * the caps alone, which tells it no more than not-negotiated: say why, both
+ * when it asks which caps the element takes and when it sends caps. */
+static gboolean
+gst_zanfor_enhance_query (GstBaseTransform * trans, GstPadDirection direction,
+    GstQuery * query)
+{
+  gboolean answered =
+      GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->query
+      (trans, direction, query);
+
+  if (answered && direction == GST_PAD_SINK
+      && GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
+    GstCaps *offered, *result;
+
+    gst_query_parse_caps (query, &offered);
+    gst_query_parse_caps_result (query, &result);
+    if (result != NULL && gst_caps_is_empty (result))
+      gst_zanfor_report_size_outside_range (GST_ELEMENT (trans), offered,
+          &GST_ZANFOR_ENHANCE (trans)->size_warning_posted);
+  }
+  return answered;
+}
+
+static gboolean
+gst_zanfor_enhance_accept_caps (GstBaseTransform * trans,
+    GstPadDirection direction, GstCaps * caps)
+{
+  gboolean accepted =
+      GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->accept_caps
+      (trans, direction, caps);
+
+  if (!accepted && direction == GST_PAD_SINK)
+    gst_zanfor_report_size_outside_range (GST_ELEMENT (trans), caps,
+        &GST_ZANFOR_ENHANCE (trans)->size_warning_posted);
+  return accepted;
+}
+
+static void
+gst_zanfor_enhance_finalize (GObject * object)
+{
+  zanfor_stream_free (GST_ZANFOR_ENHANCE (object)->stream);
+  G_OBJECT_CLASS (gst_zanfor_enhance_parent_class)->finalize (object);
+}
+
+static gboolean
+gst_zanfor_enhance_stop (GstBaseTransform * trans)
+{
+  GstZanforEnhance *self = GST_ZANFOR_ENHANCE (trans);
+
+  zanfor_stream_free (self->stream);
+  self->stream = NULL;
+  return TRUE;
+}
+
+/* The stream for this picture, with the properties in force for it; NULL
+ * after posting an error. A change of mode, strength, smoothing or active
+ * area restarts the stream's smoothing. */
+static ZanforStream *
+gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
+{
+  ZanforStreamSettings settings;
+  gboolean restart;
+
+  zanfor_stream_default_settings (&settings);
+  GST_OBJECT_LOCK (self);
+  settings.mode = (uint32_t) self->mode;
+  settings.strength = self->strength;
+  settings.smooth_frames = self->smoothing;
+  settings.active_area = self->active_area == GST_ZANFOR_ENHANCE_ACTIVE_AREA_AUTO
+      ? ZANFOR_ACTIVE_AREA_AUTO : ZANFOR_ACTIVE_AREA_FULL;
+  settings.edges = self->edges == GST_ZANFOR_ENHANCE_EDGES_LIBRARY
+      ? ZANFOR_EDGES_LIBRARY : ZANFOR_EDGES_WHOLE;
+  restart = self->restart;
+  self->restart = FALSE;
+  GST_OBJECT_UNLOCK (self);
+
+  if (self->stream == NULL) {
+    self->stream = zanfor_stream_new (&settings);
+    if (self->stream == NULL) {
+      GST_ELEMENT_ERROR (self, RESOURCE, FAILED, (NULL),
+          ("cannot start a stream: %s",
+              zanfor_stream_check_settings (&settings) ?
+              zanfor_stream_check_settings (&settings) : "out of memory"));
+    }
+    return self->stream;
+  }
+  if (zanfor_stream_set_settings (self->stream, &settings) != 0) {
+    GST_ELEMENT_ERROR (self, LIBRARY, SETTINGS, (NULL),
+        ("%s", zanfor_stream_check_settings (&settings)));
+    return NULL;
+  }
+  if (restart) {
+    GST_DEBUG_OBJECT (self, "stream restarts");
+    zanfor_stream_reset (self->stream);
+  }
+  return self->stream;
+}
+
 static GstFlowReturn
 gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
     GstVideoFrame * frame)
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (filter);
-  GstZanforEnhanceMode mode;
+  ZanforStream *stream;
   guint strength;
   gint stride;
-  EnhanceStatus status;
+  int status;
 
   GST_OBJECT_LOCK (self);
-  mode = self->mode;
   strength = self->strength;
   GST_OBJECT_UNLOCK (self);
 
@@ -250,11 +468,13 @@ gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
           GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0)))
     return GST_FLOW_ERROR;
 
-  status = ContrastEnhanceInterface (GST_VIDEO_FRAME_COMP_DATA (frame, 0),
+  stream = gst_zanfor_enhance_stream_for_picture (self);
+  if (stream == NULL)
+    return GST_FLOW_ERROR;
+  status = zanfor_stream_process (stream, GST_VIDEO_FRAME_COMP_DATA (frame, 0),
       (uint32_t) stride, (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0), (EnhanceMode) mode,
-      (EnhanceStrength) strength);
-  if (status != ENHANCE_STATUS_OK) {
+      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0), NULL);
+  if (status != 0) {
     GST_ELEMENT_ERROR (self, STREAM, FAILED, (NULL),
         ("the library refused a %dx%d luma plane with stride %d",
             GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
@@ -280,6 +500,7 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
 
   gobject_class->set_property = gst_zanfor_enhance_set_property;
   gobject_class->get_property = gst_zanfor_enhance_get_property;
+  gobject_class->finalize = gst_zanfor_enhance_finalize;
 
   g_object_class_install_property (gobject_class, PROP_MODE,
       g_param_spec_enum ("mode", "Mode",
@@ -290,6 +511,23 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
       g_param_spec_uint ("strength", "Strength",
           "Effect level: 0 passes pictures through unchanged, 10 is the "
           "strongest", 0, ENHANCE_STRENGTH_MAX, DEFAULT_STRENGTH, flags));
+  g_object_class_install_property (gobject_class, PROP_SMOOTHING,
+      g_param_spec_uint ("smoothing", "Smoothing",
+          "Pictures over which the parameters are smoothed, so that short "
+          "events (a subtitle, a flash) do not move the picture; restarts at "
+          "scene cuts, flushes, discontinuities and new segments; 0 judges "
+          "every picture alone", 0, ZANFOR_STREAM_MAX_SMOOTH,
+          DEFAULT_SMOOTHING, flags));
+  g_object_class_install_property (gobject_class, PROP_ACTIVE_AREA,
+      g_param_spec_enum ("active-area", "Active area",
+          "Where pictures are judged and enhanced: full, or auto for the "
+          "picture inside steady letterbox or pillarbox bars",
+          GST_TYPE_ZANFOR_ENHANCE_ACTIVE_AREA, DEFAULT_ACTIVE_AREA, flags));
+  g_object_class_install_property (gobject_class, PROP_EDGES,
+      g_param_spec_enum ("edges", "Edges",
+          "The last width mod 8 samples of each row: whole gives them the "
+          "picture's map, library leaves them as the library does",
+          GST_TYPE_ZANFOR_ENHANCE_EDGES, DEFAULT_EDGES, flags));
 
   gst_element_class_set_static_metadata (element_class,
       "Luma contrast enhancement", "Filter/Effect/Video",
@@ -302,11 +540,17 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   trans_class->before_transform =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_before_transform);
   trans_class->transform_ip_on_passthrough = FALSE;
+  trans_class->sink_event = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_sink_event);
+  trans_class->stop = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_stop);
+  trans_class->query = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_query);
+  trans_class->accept_caps = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_accept_caps);
   trans_class->transform_ip = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_ip);
   filter_class->transform_frame_ip =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_frame_ip);
 
   gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_MODE, 0);
+  gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_ACTIVE_AREA, 0);
+  gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_EDGES, 0);
 }
 
 static void
@@ -314,4 +558,10 @@ gst_zanfor_enhance_init (GstZanforEnhance * self)
 {
   self->mode = DEFAULT_MODE;
   self->strength = DEFAULT_STRENGTH;
+  self->smoothing = DEFAULT_SMOOTHING;
+  self->active_area = DEFAULT_ACTIVE_AREA;
+  self->edges = DEFAULT_EDGES;
+  self->restart = TRUE;
+  self->stream = NULL;
+  self->size_warning_posted = 0;
 }

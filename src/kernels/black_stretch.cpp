@@ -3,28 +3,16 @@
 
 namespace zanfor {
 
-BlackStretchParams black_stretch_params(const uint32_t hist[256], uint32_t width, uint32_t height,
-                                        uint8_t strength) {
+BlackStretchParams black_stretch_params(BlackLevelCounts counts, uint32_t width, uint32_t height, uint8_t strength) {
     BlackStretchParams params{};
-    for (unsigned v = 0; v < kFirstNonBlack; ++v) params.dark_count += hist[v];
-
+    params.dark_count = counts.dark_count;
+    params.estimate = estimated_sample_count(width, height);
     // A wide plane's sample count is estimated, not counted, so the dark
     // count can exceed it; the bright count then stops at 0 rather than
     // wrapping to a count near 2^32.
-    params.estimate = (width * height) >> (is_wide(width) ? 4 : 0);
-    params.bright_count = params.estimate > params.dark_count ? params.estimate - params.dark_count : 0;
-    // 1 + floor(0.048 * B), exactly; 6 * B can exceed 32 bits.
-    params.needed = 1 + static_cast<uint32_t>(uint64_t{6} * params.bright_count / 125);
-
-    params.search_value = 255;
-    uint32_t running = 0;
-    for (unsigned v = kFirstNonBlack; v < 256; ++v) {
-        running += hist[v];
-        if (running >= params.needed) {
-            params.search_value = static_cast<uint8_t>(v);
-            break;
-        }
-    }
+    params.bright_count = bright_sample_count(counts.dark_count, width, height);
+    params.needed = needed_count(counts.dark_count, width, height);
+    params.search_value = counts.search_value;
 
     const uint32_t lift = (uint32_t{params.search_value} - kFirstNonBlack) * strength / 10;
     const auto level = static_cast<uint8_t>(kFirstNonBlack + lift);
@@ -34,9 +22,7 @@ BlackStretchParams black_stretch_params(const uint32_t hist[256], uint32_t width
 }
 
 BlackStretchParams black_stretch_analyze(const KernelTable& kernels, Plane plane, uint8_t strength) {
-    uint32_t hist[256] = {};
-    kernels.histogram(plane, hist);
-    return black_stretch_params(hist, plane.width, plane.height, strength);
+    return black_stretch_params(kernels.black_level_search(plane), plane.width, plane.height, strength);
 }
 
 void black_stretch_map(uint8_t black_level, uint16_t gain, uint8_t map[256]) {

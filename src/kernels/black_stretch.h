@@ -23,11 +23,10 @@ struct BlackStretchParams {
     uint16_t gain;          // G = 32640 / (255 - L), in units of 1/128
 };
 
-// Black level and gain from a histogram of the grid.
-BlackStretchParams black_stretch_params(const uint32_t hist[256], uint32_t width, uint32_t height,
-                                        uint8_t strength);
+// Black level and gain from D and d.
+BlackStretchParams black_stretch_params(BlackLevelCounts counts, uint32_t width, uint32_t height, uint8_t strength);
 
-// Histogram pass and parameters; reads the plane, writes nothing.
+// Statistics pass and parameters; reads the plane, writes nothing.
 BlackStretchParams black_stretch_analyze(const KernelTable& kernels, Plane plane, uint8_t strength);
 
 // The value one sample takes in the rewrite.

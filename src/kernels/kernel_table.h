@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "black_level_search.h"
 #include "plane.h"
 
 namespace zanfor {
@@ -27,24 +28,27 @@ struct KernelTable {
     // Rewrites the groups of 8 that hold a sample with p/2 < t/2.
     void (*dark_curve_rewrite)(Plane plane, uint8_t threshold, int16_t gain);
 
-    // Mode 2. Adds the grid's samples to hist, which the caller has cleared.
-    void (*histogram)(Plane plane, uint32_t hist[256]);
+    // Mode 2. D and d of the grid: by histogram or by counting passes.
+    BlackLevelCounts (*black_level_search)(Plane plane);
     // Stretches above the black level and lifts the shadows, group by group.
     void (*black_stretch_rewrite)(Plane plane, uint8_t black_level, uint16_t gain);
 };
 
-// Instruction sets a path may need, as detected on the running CPU.
+// Instruction sets a path may need, as detected on the running CPU (and
+// usable: the operating system saves the registers they use).
 enum CpuFeature : uint32_t {
     kCpuSse2 = 1u << 0,
     kCpuAvx2 = 1u << 1,
     kCpuNeon = 1u << 2,
+    kCpuAvx512 = 1u << 3,      // AVX-512 F, BW and VL together
+    kCpuAvx512Vbmi = 1u << 4,  // AVX-512 VBMI: byte permutes over 128 bytes
 };
 
 // The portable reference; always compiled, the oracle for every other path.
 const KernelTable& scalar_kernels();
 
-// The fastest table whose every instruction set is in features. A pure
-// function: the same features always give the same table.
+// The last path of compiled_kernel_paths() whose every instruction set is in
+// features. A pure function: the same features always give the same table.
 const KernelTable& kernels_for(uint32_t features);
 
 // Features of the running CPU, as far as this build has paths for them.
@@ -59,12 +63,9 @@ struct KernelPath {
     uint32_t required;
 };
 
-// Every table compiled into this build, the scalar one first, so that tests
-// and benchmarks can run each path directly.
+// Every table compiled into this build, in order of preference: the scalar
+// one first, each later one chosen over those before it when the CPU can
+// run it. Tests and benchmarks run each path directly.
 std::span<const KernelPath> compiled_kernel_paths();
-
-// Alternative forms of the same passes, kept for measurement (they give the
-// same bytes and are tested like the paths above, but never selected).
-std::span<const KernelPath> kernel_variants();
 
 }  // namespace zanfor

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "guard_page_plane.h"
 
+#include <cstring>
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__unix__) || defined(__APPLE__)
@@ -42,39 +44,58 @@ void unmap_pages(uint8_t* mapping, std::size_t size) { munmap(mapping, size); }
 
 bool guard_pages_supported() { return true; }
 
-GuardPagePlane::GuardPagePlane(std::size_t extent, GuardedEnd end) : page_(page_size()), extent_(extent) {
-    // [inaccessible page][data pages, at least one][inaccessible page]
-    const std::size_t data_pages = extent == 0 ? 1 : (extent + page_ - 1) / page_;
+GuardPageRegion::GuardPageRegion(std::size_t capacity) : page_(page_size()) {
+    const std::size_t data_pages = capacity == 0 ? 1 : (capacity + page_ - 1) / page_;
     mapping_size_ = (data_pages + 2) * page_;
     mapping_ = map_pages(mapping_size_);
     if (mapping_ == nullptr) return;
-    uint8_t* data = mapping_ + page_;
-    if (!protect_page(mapping_, page_) || !protect_page(data + data_pages * page_, page_)) return;
-    for (std::size_t i = 0; i < data_pages * page_; ++i) data[i] = pattern(i);
-    base_ = end == GuardedEnd::kLeading ? data : data + data_pages * page_ - extent;
+    if (!protect_page(mapping_, page_) || !protect_page(mapping_ + (data_pages + 1) * page_, page_)) return;
+    data_ = mapping_ + page_;
+    data_size_ = data_pages * page_;
+    pattern_.resize(page_);
+    for (std::size_t i = 0; i < page_; ++i) pattern_[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
 }
 
-GuardPagePlane::~GuardPagePlane() {
+GuardPageRegion::~GuardPageRegion() {
     if (mapping_ != nullptr) unmap_pages(mapping_, mapping_size_);
 }
 
-bool GuardPagePlane::slack_intact() const {
-    const uint8_t* data = mapping_ + page_;
-    const std::size_t data_size = mapping_size_ - 2 * page_;
-    const std::size_t extent_start = static_cast<std::size_t>(base_ - data);
-    for (std::size_t i = 0; i < data_size; ++i) {
-        const bool in_extent = i >= extent_start && i - extent_start < extent_;
-        if (!in_extent && data[i] != pattern(i)) return false;
+uint8_t* GuardPageRegion::place(std::size_t extent, GuardedEnd end) {
+    if (data_ == nullptr || extent > data_size_) {
+        base_ = nullptr;
+        return nullptr;
     }
-    return true;
+    extent_ = extent;
+    end_ = end;
+    window_size_ = data_size_ - extent < page_ ? data_size_ - extent : page_;
+    if (end == GuardedEnd::kLeading) {
+        base_ = data_;
+        window_ = base_ + extent;
+    } else {
+        base_ = data_ + data_size_ - extent;
+        window_ = base_ - window_size_;
+    }
+    std::memcpy(window_, pattern_.data(), window_size_);
+    return base_;
+}
+
+std::optional<std::ptrdiff_t> GuardPageRegion::first_changed_slack() const {
+    if (base_ == nullptr || std::memcmp(window_, pattern_.data(), window_size_) == 0) return std::nullopt;
+    // Nearest the plane first: where a small overrun would land.
+    for (std::size_t k = 0; k < window_size_; ++k) {
+        const std::size_t i = end_ == GuardedEnd::kLeading ? k : window_size_ - 1 - k;
+        if (window_[i] != pattern_[i]) return window_ + i - base_;
+    }
+    return std::nullopt;
 }
 
 #else
 
 bool guard_pages_supported() { return false; }
-GuardPagePlane::GuardPagePlane(std::size_t extent, GuardedEnd) : extent_(extent) {}
-GuardPagePlane::~GuardPagePlane() = default;
-bool GuardPagePlane::slack_intact() const { return true; }
+GuardPageRegion::GuardPageRegion(std::size_t) {}
+GuardPageRegion::~GuardPageRegion() = default;
+uint8_t* GuardPageRegion::place(std::size_t, GuardedEnd) { return nullptr; }
+std::optional<std::ptrdiff_t> GuardPageRegion::first_changed_slack() const { return std::nullopt; }
 
 #endif
 

@@ -32,10 +32,19 @@ void GuardedPlane::fill_random(std::mt19937& rng, uint8_t low, uint8_t high) {
     fill([&](uint32_t, uint32_t) { return static_cast<uint8_t>(dist(rng)); });
 }
 
-bool GuardedPlane::guards_intact() const {
+std::optional<std::ptrdiff_t> GuardedPlane::first_changed_guard() const {
     for (std::size_t i = 0; i < storage_.size(); ++i)
-        if (!is_sample(i) && storage_[i] != pattern(i)) return false;
-    return true;
+        if (!is_sample(i) && storage_[i] != pattern(i))
+            return static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(offset_);
+    return std::nullopt;
+}
+
+::testing::AssertionResult GuardedPlane::guards_intact() const {
+    const std::optional<std::ptrdiff_t> changed = first_changed_guard();
+    if (!changed) return ::testing::AssertionSuccess();
+    const std::size_t index = static_cast<std::size_t>(*changed + static_cast<std::ptrdiff_t>(offset_));
+    return ::testing::AssertionFailure() << "guard byte " << *changed << " from the base changed from "
+                                         << unsigned{pattern(index)} << " to " << unsigned{storage_[index]};
 }
 
 uint8_t GuardedPlane::enhance(uint32_t mode, uint32_t strength) {

@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -35,8 +38,11 @@ class GuardedPlane {
     // The whole buffer: margins, samples and pads.
     const std::vector<uint8_t>& bytes() const { return storage_; }
 
-    // True when every byte outside the samples still holds the pattern.
-    bool guards_intact() const;
+    // Success when every byte outside the samples still holds the pattern;
+    // otherwise the failure names the first changed byte, by its offset from
+    // the base (negative in the leading margin).
+    ::testing::AssertionResult guards_intact() const;
+    std::optional<std::ptrdiff_t> first_changed_guard() const;
 
     // Calls ContrastEnhanceInterface on this plane.
     uint8_t enhance(uint32_t mode, uint32_t strength);

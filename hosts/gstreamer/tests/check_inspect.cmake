@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Runs gst-inspect-1.0 on the element and checks that it documents the
-# element and both of its properties.
+# element and each of its properties.
 #   cmake -DGST_INSPECT=<gst-inspect-1.0> [-DPLUGIN_FILE=<expected file>] -P check_inspect.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${GST_INSPECT} zanforenhance
@@ -10,10 +10,13 @@ if(failed)
 endif()
 set(expected
     "Luma contrast enhancement" "Filter/Effect/Video"
-    "format: { (string)GRAY8, (string)I420, (string)YV12, (string)NV12, (string)NV21, (string)Y42B, (string)Y444 }"
+    "format: { (string)GRAY8, (string)I420, (string)YV12, (string)Y41B, (string)Y42B, (string)Y444, (string)YUV9, (string)YVU9, (string)NV12, (string)NV21, (string)NV16, (string)NV61, (string)NV24, (string)A420, (string)AV12 }"
     "width: [ 176, 1920 ]" "height: [ 144, 1088 ]"
     "mode                : Enhancement algorithm" "dark-curve" "black-stretch"
-    "strength            : Effect level" "Range: 0 - 10" "controllable")
+    "strength            : Effect level" "Range: 0 - 10" "controllable"
+    "smoothing           : Pictures over which the parameters are smoothed" "Range: 0 - 250 Default: 0"
+    "active-area         : Where pictures are judged and enhanced" "(0): full" "(1): auto"
+    "edges               : The last width mod 8 samples" "(0): whole" "(1): library")
 if(PLUGIN_FILE)
     list(APPEND expected "${PLUGIN_FILE}")
 endif()

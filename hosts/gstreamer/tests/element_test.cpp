@@ -3,6 +3,7 @@
 // hold the library's result for the picture that entered it, in the luma,
 // and the untouched chroma. The input is the same videotestsrc stream run
 // through a pipeline without the element.
+#include <gst/app/gstappsrc.h>
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/gst.h>
@@ -116,7 +117,7 @@ TEST_P(EveryFormat, LumaIsTheLibrarysResultAndChromaIsUntouched) {
     const PipelineRun input = run_input(test.stream);
     const PipelineRun output =
         run_pipeline(source_of(test.stream) + " ! zanforenhance mode=" + test.mode_nick +
-                     " strength=" + std::to_string(test.settings.strength) + " ! appsink name=out");
+                     " strength=" + std::to_string(test.settings.strength) + " edges=library ! appsink name=out");
     const int changed =
         expect_enhanced(input, output, std::vector<Settings>(input.pictures.size(), test.settings));
     EXPECT_GT(changed, 0) << "the element changed no picture, so the comparison proves nothing";
@@ -133,6 +134,14 @@ const Stream kNv21{"NV21", 638, 481, "pattern=circular", 3};
 const Stream kY42b{"Y42B", 721, 576, "pattern=pinwheel", 3};
 const Stream kY444Largest{"Y444", 1920, 1088, "pattern=smpte", 2};
 const Stream kGray8Largest{"GRAY8", 1920, 1088, "pattern=gradient", 2};
+const Stream kY41b{"Y41B", 356, 240, "pattern=ball background-color=0xff181818", 3};
+const Stream kYuv9{"YUV9", 179, 147, "pattern=snow", 3};
+const Stream kYvu9{"YVU9", 400, 300, "pattern=circular", 3};
+const Stream kNv16{"NV16", 322, 242, "pattern=zone-plate kx2=20 ky2=20 kt=1", 3};
+const Stream kNv61{"NV61", 640, 360, "pattern=pinwheel", 3};
+const Stream kNv24{"NV24", 181, 145, "pattern=smpte", 3};
+const Stream kA420{"A420", 354, 288, "pattern=ball background-color=0xff202020 foreground-color=0xffa0a0a0", 4};
+const Stream kAv12{"AV12", 1280, 720, "pattern=spokes", 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EveryFormat,
@@ -144,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{kNv21, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 8}},
                       FormatCase{kY42b, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 10}},
                       FormatCase{kY444Largest, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 6}},
-                      FormatCase{kGray8Largest, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 9}}),
+                      FormatCase{kGray8Largest, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 9}},
+                      FormatCase{kY41b, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 7}},
+                      FormatCase{kYuv9, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 6}},
+                      FormatCase{kYvu9, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 5}},
+                      FormatCase{kNv16, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 4}},
+                      FormatCase{kNv61, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 10}},
+                      FormatCase{kNv24, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 8}},
+                      FormatCase{kA420, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
+                      FormatCase{kAv12, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 5}}),
     [](const ::testing::TestParamInfo<FormatCase> &param) {
         const FormatCase &test = param.param;
         return std::string(test.stream.format) + "_" + std::to_string(test.stream.width) + "x" +
@@ -212,27 +229,64 @@ void PrintTo(const SizeCase &size, std::ostream *out) {
 
 class Negotiation : public ::testing::TestWithParam<SizeCase> {};
 
-// The size is set on the capsfilter after linking, as a decoder would announce
-// it, so it meets the element at caps negotiation rather than at parse time.
-TEST_P(Negotiation, SizesOutsideTheLibrarysLimitsAreNotNegotiated) {
+std::string size_caps(const SizeCase &size) {
+    return "video/x-raw,format=GRAY8,width=" + std::to_string(size.width) +
+           ",height=" + std::to_string(size.height) + ",framerate=30/1";
+}
+
+// A source that asks which caps the element takes: the size is set on the
+// capsfilter after linking, as a decoder would announce it, so it meets the
+// element at caps negotiation rather than at parse time.
+PipelineRun run_asking_source(const SizeCase &size) {
+    return run_pipeline("videotestsrc num-buffers=2 ! capsfilter name=size ! zanforenhance ! appsink name=out",
+                        [size](GstElement *pipeline) {
+                            GstElement *filter = gst_bin_get_by_name(GST_BIN(pipeline), "size");
+                            GstCaps *caps = gst_caps_from_string(size_caps(size).c_str());
+                            g_object_set(filter, "caps", caps, nullptr);
+                            gst_caps_unref(caps);
+                            gst_object_unref(filter);
+                        });
+}
+
+// A source that sends its caps without asking: appsrc, with two pictures
+// queued before the start.
+PipelineRun run_telling_source(const SizeCase &size) {
+    return run_pipeline("appsrc name=src format=time caps=\"" + size_caps(size) +
+                            "\" ! zanforenhance ! appsink name=out",
+                        [size](GstElement *pipeline) {
+                            GstElement *src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+                            const gsize bytes = static_cast<gsize>((size.width + 3) / 4 * 4) * size.height;
+                            for (int i = 0; i < 2; ++i) {
+                                GstBuffer *buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+                                gst_buffer_memset(buffer, 0, 40, bytes);
+                                GST_BUFFER_PTS(buffer) = i * GST_SECOND / 30;
+                                gst_app_src_push_buffer(GST_APP_SRC(src), buffer);
+                            }
+                            gst_app_src_end_of_stream(GST_APP_SRC(src));
+                            gst_object_unref(src);
+                        });
+}
+
+// Sizes outside the library's limits fail at caps negotiation, before the
+// first buffer, with a warning that names the accepted range.
+TEST_P(Negotiation, SizesOutsideTheLibrarysLimitsAreNotNegotiatedAndNamed) {
     const SizeCase size = GetParam();
-    const PipelineRun run = run_pipeline(
-        "videotestsrc num-buffers=2 ! capsfilter name=size ! zanforenhance ! appsink name=out",
-        [size](GstElement *pipeline) {
-            GstElement *filter = gst_bin_get_by_name(GST_BIN(pipeline), "size");
-            GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
-                                                size.width, "height", G_TYPE_INT, size.height, nullptr);
-            g_object_set(filter, "caps", caps, nullptr);
-            gst_caps_unref(caps);
-            gst_object_unref(filter);
-        });
-    if (size.accepted) {
-        EXPECT_TRUE(run.reached_eos) << run.error;
-        EXPECT_EQ(run.pictures.size(), 2u);
-    } else {
-        EXPECT_FALSE(run.reached_eos);
-        EXPECT_NE(run.error.find("not-negotiated"), std::string::npos) << run.error;
-        EXPECT_TRUE(run.pictures.empty());
+    for (const auto &run_source : {run_asking_source, run_telling_source}) {
+        const PipelineRun run = run_source(size);
+        if (size.accepted) {
+            EXPECT_TRUE(run.reached_eos) << run.error;
+            EXPECT_EQ(run.pictures.size(), 2u);
+            EXPECT_TRUE(run.warnings.empty()) << run.warnings.front();
+        } else {
+            EXPECT_FALSE(run.reached_eos);
+            EXPECT_NE(run.error.find("not-negotiated"), std::string::npos) << run.error;
+            EXPECT_TRUE(run.pictures.empty());
+            const std::string named = "Picture size " + std::to_string(size.width) + " x " +
+                                      std::to_string(size.height) +
+                                      " is outside the accepted range, 176 x 144 to 1920 x 1088";
+            ASSERT_EQ(run.warnings.size(), 1u);
+            EXPECT_NE(run.warnings[0].find(named), std::string::npos) << run.warnings[0];
+        }
     }
 }
 

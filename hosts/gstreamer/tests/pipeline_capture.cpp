@@ -52,10 +52,14 @@ GstFlowReturn on_new_sample(GstAppSink *sink, gpointer user_data) {
     return result;
 }
 
-std::string describe_error(GstMessage *message) {
+// The text of an error or a warning message.
+std::string describe_message(GstMessage *message) {
     GError *error = nullptr;
     gchar *debug = nullptr;
-    gst_message_parse_error(message, &error, &debug);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING)
+        gst_message_parse_warning(message, &error, &debug);
+    else
+        gst_message_parse_error(message, &error, &debug);
     std::string text = error ? error->message : "unknown error";
     if (debug) text += std::string(" (") + debug + ")";
     g_clear_error(&error);
@@ -90,14 +94,20 @@ PipelineRun run_pipeline(const std::string &description, const BeforeStart &befo
     GstBus *bus = gst_element_get_bus(pipeline);
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         run.error = "could not start the pipeline";
-    GstMessage *message = gst_bus_timed_pop_filtered(
-        bus, 120 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage *message = nullptr;
+    while ((message = gst_bus_timed_pop_filtered(
+                bus, 120 * GST_SECOND,
+                static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING))) != nullptr &&
+           GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+        run.warnings.push_back(describe_message(message));
+        gst_message_unref(message);
+    }
     if (message == nullptr) {
         run.error = "timed out";
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
         run.reached_eos = true;
     } else {
-        run.error = describe_error(message);
+        run.error = describe_message(message);
     }
     if (message) gst_message_unref(message);
 

@@ -30,6 +30,7 @@ struct PipelineRun {
     std::vector<Picture> pictures;
     bool reached_eos = false;
     std::string error;  // message and debug text of the first error, if any
+    std::vector<std::string> warnings;  // message and debug text of each warning before the end
 };
 
 // Called on the streaming thread after picture `index` has been captured,

@@ -12,6 +12,12 @@ void histogram_c(Plane plane, uint32_t hist[256]) {
     }
 }
 
+BlackLevelCounts black_level_search_c(Plane plane) {
+    uint32_t hist[256] = {};
+    histogram_c(plane, hist);
+    return search_histogram(hist, plane.width, plane.height);
+}
+
 void black_stretch_rewrite_c(Plane plane, uint8_t black_level, uint16_t gain) {
     uint8_t map[256];
     black_stretch_map(black_level, gain, map);

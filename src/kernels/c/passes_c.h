@@ -22,7 +22,9 @@ inline void map_group(uint8_t* group, const uint8_t map[256]) {
 uint32_t brightness_sum_c(Plane plane);
 DarkSampleStats dark_stats_c(Plane plane, uint8_t threshold);
 void dark_curve_rewrite_c(Plane plane, uint8_t threshold, int16_t gain);
+// Adds the grid's samples to hist, which the caller has cleared.
 void histogram_c(Plane plane, uint32_t hist[256]);
+BlackLevelCounts black_level_search_c(Plane plane);
 void black_stretch_rewrite_c(Plane plane, uint8_t black_level, uint16_t gain);
 
 }  // namespace zanfor

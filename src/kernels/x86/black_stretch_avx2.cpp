@@ -1,119 +1,116 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Mode 2's rewrite with AVX2: the stretch in 16-bit lanes, then the shadow
-// lift as five 16-entry byte shuffles; a step whose values all lie above the
-// lift window skips the shuffles. The histogram is the SSE2 one: counting
-// does not widen with the vectors.
+// Mode 2's passes with AVX2. Statistics: counting passes (see
+// black_level_search.h) by byte comparisons; a wide plane's grid samples
+// are first packed four registers into one. Rewrite: the stretch in 16-bit
+// lanes, then the shadow lift as five 16-entry byte shuffles; a step whose
+// values all lie above the lift window skips the shuffles.
 #include <immintrin.h>
 
 #include "../black_stretch.h"
-#include "../shadow_lift_steps.h"
+#include "black_stretch_steps_avx2.h"
 #include "passes_avx2.h"
 
 namespace zanfor {
 namespace {
 
-constexpr uint32_t kPrefetchAhead = 512;
-
-// A 16-entry row repeated in both 128-bit halves, as the shuffles index.
-__m256i broadcast_row(const uint8_t* entries) {
-    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)));
-}
-
-// Shuffle index for row k of a table: v - 16k where that is 0..15, and a
-// value with the top bit set (which a shuffle turns into 0) elsewhere.
-__m256i row_index(__m256i v, unsigned k) {
-    const __m256i shifted = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(16 * k)));
-    return _mm256_adds_epu8(shifted, _mm256_set1_epi8(0x70));
-}
-
-struct LiftRows {
-    __m256i rows[kShadowLiftWindow / 16];
-    LiftRows() {
-        for (unsigned k = 0; k < kShadowLiftWindow / 16; ++k) rows[k] = broadcast_row(kShadowLift.data() + 16 * k);
+// Counts of samples at or below kValues values, 32 samples at a time:
+// byte counters, added into 64-bit lanes before any can wrap.
+template <unsigned kValues>
+class Counters {
+  public:
+    explicit Counters(const uint8_t* values) {
+        for (unsigned i = 0; i < kValues; ++i) {
+            value_[i] = _mm256_set1_epi8(static_cast<char>(values[i]));
+            bytes_[i] = total_[i] = _mm256_setzero_si256();
+        }
     }
+    // Samples of 255 are never counted: every value is below 255.
+    void add(__m256i p) {
+        // min(p, v) == p where p <= v; the comparison's -1 counts one.
+        for (unsigned i = 0; i < kValues; ++i)
+            bytes_[i] = _mm256_sub_epi8(bytes_[i], _mm256_cmpeq_epi8(_mm256_min_epu8(p, value_[i]), p));
+    }
+    void make_room(unsigned steps) {
+        if (pending_.must_flush(steps)) flush();
+    }
+    void add_totals(uint32_t* counts) {
+        flush();
+        for (unsigned i = 0; i < kValues; ++i) {
+            const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(total_[i]), _mm256_extracti128_si256(total_[i], 1));
+            counts[i] += static_cast<uint32_t>(_mm_cvtsi128_si32(s)) +
+                         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s)));
+        }
+    }
+
+  private:
+    void flush() {
+        for (unsigned i = 0; i < kValues; ++i) {
+            total_[i] = _mm256_add_epi64(total_[i], _mm256_sad_epu8(bytes_[i], _mm256_setzero_si256()));
+            bytes_[i] = _mm256_setzero_si256();
+        }
+    }
+    __m256i value_[kValues], bytes_[kValues], total_[kValues];
+    PendingSteps pending_;
 };
 
-__m256i stretch(__m256i p, __m256i level, __m256i gain_twice) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i u = _mm256_subs_epu8(p, level);
-    // (u * G) >> 7 is the high half of (u << 8) * (2 * G): the unpack puts u
-    // in the high byte and the multiplication does the shift. The result
-    // (at most 255, as u * G <= 32640) packs without saturating.
-    const __m256i v_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, u), gain_twice);
-    const __m256i v_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, u), gain_twice);
-    return _mm256_packus_epi16(v_lo, v_hi);
-}
+__m256i load(const uint8_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
 
-template <bool kSkip>
-__m256i rewrite(__m256i p, __m256i level, __m256i gain, const LiftRows& lift) {
-    const __m256i v = stretch(p, level, gain);
-    if constexpr (kSkip) {
-        // max(v, 80) == v everywhere: nothing to lift.
-        const __m256i window = _mm256_set1_epi8(static_cast<char>(kShadowLiftWindow));
-        if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, window), v))) == 0xFFFFFFFFu)
-            return v;
-    }
-    __m256i added = _mm256_shuffle_epi8(lift.rows[0], row_index(v, 0));
-    for (unsigned k = 1; k < kShadowLiftWindow / 16; ++k)
-        added = _mm256_or_si256(added, _mm256_shuffle_epi8(lift.rows[k], row_index(v, k)));
-    return _mm256_add_epi8(v, added);
-}
+template <unsigned kValues>
+struct CountAtMost {
+    static void run(Plane plane, const uint8_t* values, uint32_t* counts);
+};
 
-// Applies step to every group of 8 of every row: 32 samples per call, then
-// the last one to three groups through a small buffer.
-template <bool kPrefetch, typename Step>
-void rewrite_rows(Plane plane, Step step) {
-    const uint32_t samples = rewrite_groups(plane.width) * kGroup;
-    const uint32_t end32 = samples & ~31u;
-    for (uint32_t y = 0; y < plane.height; ++y) {
-        uint8_t* row = plane.row(y);
-        for (uint32_t x = 0; x < end32; x += 32) {
-            if constexpr (kPrefetch) _mm_prefetch(reinterpret_cast<const char*>(row + x + kPrefetchAhead), _MM_HINT_NTA);
-            auto* at = reinterpret_cast<__m256i*>(row + x);
-            _mm256_storeu_si256(at, step(_mm256_loadu_si256(at)));
+template <unsigned kValues>
+void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* counts) {
+    Counters<kValues> counters(values);
+    for (unsigned i = 0; i < kValues; ++i) counts[i] = 0;
+    const uint32_t width = plane.width;
+    const __m256i none = _mm256_set1_epi8(-1);
+    if (!is_wide(width)) {
+        for (uint32_t y = 0; y < plane.height; ++y) {
+            const uint8_t* row = plane.row(y);
+            counters.make_room(width / 32 + 1);
+            uint32_t x = 0;
+            for (; x + 32 <= width; x += 32) counters.add(load(row + x));
+            if (x + 16 <= width) {
+                counters.add(_mm256_inserti128_si256(none, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 0));
+                x += 16;
+            }
+            count_rest<kValues>(row, x, width, 1, values, counts);
         }
-        const uint32_t left = samples - end32;
-        if (left == 0) continue;
-        alignas(32) uint8_t lanes[32] = {};
-        for (uint32_t i = 0; i < left; i += kGroup)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + end32 + i)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), step(_mm256_load_si256(reinterpret_cast<const __m256i*>(lanes))));
-        for (uint32_t i = 0; i < left; i += kGroup)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + end32 + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + i)));
+    } else {
+        // Off-grid bytes become 255, which no value counts.
+        const __m256i off_grid = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+        const __m256i grid = _mm256_set1_epi32(0xFF);
+        for (uint32_t y = 0; y < plane.height; y += kSparseStep) {
+            const uint8_t* row = plane.row(y);
+            counters.make_room(width / 128 + 4);
+            uint32_t x = 0;
+            // The grid samples of 128 bytes packed into one register (in
+            // another order, which counting does not mind).
+            for (; x + 128 <= width; x += 128) {
+                const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(load(row + x), grid),
+                                                       _mm256_and_si256(load(row + x + 32), grid));
+                const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(load(row + x + 64), grid),
+                                                       _mm256_and_si256(load(row + x + 96), grid));
+                counters.add(_mm256_packus_epi16(ab, cd));
+            }
+            for (; x + 32 <= width; x += 32) counters.add(_mm256_or_si256(load(row + x), off_grid));
+            count_rest<kValues>(row, x, width, kSparseStep, values, counts);
+        }
     }
-}
-
-template <bool kPrefetch, bool kSkip>
-void black_stretch_rewrite(Plane plane, uint8_t black_level, uint16_t gain) {
-    const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));
-    const __m256i g = _mm256_set1_epi16(static_cast<short>(2 * gain));  // gain <= 197
-    const LiftRows lift;
-    rewrite_rows<kPrefetch>(plane, [&](__m256i p) { return rewrite<kSkip>(p, level, g, lift); });
+    counters.add_totals(counts);
 }
 
 }  // namespace
 
-void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain) {
-    black_stretch_rewrite<false, true>(plane, black_level, gain);
-}
-void black_stretch_rewrite_avx2_prefetch(Plane plane, uint8_t black_level, uint16_t gain) {
-    black_stretch_rewrite<true, true>(plane, black_level, gain);
-}
-void black_stretch_rewrite_avx2_no_skip(Plane plane, uint8_t black_level, uint16_t gain) {
-    black_stretch_rewrite<false, false>(plane, black_level, gain);
-}
+BlackLevelCounts black_level_search_avx2(Plane plane) { return search_by_counting(plane, count_values<CountAtMost>, is_wide(plane.width) ? 4 : 2); }
 
-// The whole per-call map as sixteen 16-entry shuffles, straight from p.
-void black_stretch_rewrite_avx2_map(Plane plane, uint8_t black_level, uint16_t gain) {
-    alignas(16) uint8_t map[256];
-    black_stretch_map(black_level, gain, map);
-    __m256i rows[16];
-    for (unsigned k = 0; k < 16; ++k) rows[k] = broadcast_row(map + 16 * k);
-    rewrite_rows<false>(plane, [&](__m256i p) {
-        __m256i r = _mm256_shuffle_epi8(rows[0], row_index(p, 0));
-        for (unsigned k = 1; k < 16; ++k) r = _mm256_or_si256(r, _mm256_shuffle_epi8(rows[k], row_index(p, k)));
-        return r;
-    });
+void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain) {
+    const __m256i level = _mm256_set1_epi8(static_cast<char>(black_level));
+    const __m256i g = _mm256_set1_epi16(static_cast<short>(2 * gain));  // gain <= 197
+    const LiftDifferenceRows rows;
+    rewrite_rows_avx2<false>(plane, [&](__m256i p) { return stretch_and_lift<false>(p, level, g, rows); });
 }
 
 }  // namespace zanfor

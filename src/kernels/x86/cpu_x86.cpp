@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// x86 feature detection. AVX2 counts only when the CPU has it and the
-// operating system saves the full YMM registers on a context switch
-// (OSXSAVE set and XCR0 bits 1 and 2); otherwise AVX2 code would lose the
-// upper halves of its registers.
+// x86 feature detection. An instruction set counts only when the CPU has it
+// and the operating system saves its registers on a context switch: AVX2
+// needs OSXSAVE and XCR0 bits 1 and 2 (SSE and YMM state), AVX-512 also bits
+// 5, 6 and 7 (the opmask registers, the upper halves of ZMM0-15 and
+// ZMM16-31). Otherwise the code would lose register contents.
 #include "../kernel_table.h"
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -55,8 +56,16 @@ uint32_t detect_cpu_features() {
     const bool avx = (leaf1.ecx & (1u << 28)) != 0;
     if (!osxsave || !avx || max_leaf < 7) return features;
     constexpr uint64_t kSseAndYmmState = 0x6;
-    if ((extended_control_register0() & kSseAndYmmState) != kSseAndYmmState) return features;
-    if (cpuid(7, 0).ebx & (1u << 5)) features |= kCpuAvx2;
+    constexpr uint64_t kOpmaskAndZmmState = 0xE0;
+    const uint64_t saved = extended_control_register0();
+    if ((saved & kSseAndYmmState) != kSseAndYmmState) return features;
+    const CpuidResult leaf7 = cpuid(7, 0);
+    if (leaf7.ebx & (1u << 5)) features |= kCpuAvx2;
+
+    if ((saved & kOpmaskAndZmmState) != kOpmaskAndZmmState) return features;
+    constexpr uint32_t kAvx512FBwVl = (1u << 16) | (1u << 30) | (1u << 31);
+    if ((leaf7.ebx & kAvx512FBwVl) == kAvx512FBwVl) features |= kCpuAvx512;
+    if (leaf7.ecx & (1u << 1)) features |= kCpuAvx512Vbmi;
     return features;
 }
 

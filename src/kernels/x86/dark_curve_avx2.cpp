@@ -5,145 +5,57 @@
 
 #include "../dark_curve.h"
 #include "../dark_sample_tail.h"
+#include "dark_curve_steps_avx2.h"
 #include "passes_avx2.h"
 
 namespace zanfor {
-namespace {
-
-// How far ahead of the current step a non-temporal prefetch looks, in bytes.
-constexpr uint32_t kPrefetchAhead = 512;
-
-uint32_t add_lanes(__m256i v) {
-    const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(s)) + static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(s, s)));
-}
-
-__m256i load(const uint8_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-__m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-__m256i in_range(__m256i p, __m256i lo, __m256i hi) {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(p, lo), p), _mm256_cmpeq_epi8(_mm256_min_epu8(p, hi), p));
-}
-
-__m256i curve(__m256i p, __m256i threshold, __m256i gain) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i d = _mm256_subs_epu8(threshold, p);
-    // Unpacking and packing both work within 128-bit halves, so the lanes
-    // come back in their order.
-    const __m256i x_lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(p, zero));
-    const __m256i x_hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(p, zero));
-    const __m256i delta = _mm256_packs_epi16(_mm256_mulhi_epi16(x_lo, gain), _mm256_mulhi_epi16(x_hi, gain));
-    return _mm256_sub_epi8(p, delta);
-}
-
-// The same on 16 samples (the low half of a 32-sample step).
-__m128i curve(__m128i p, __m256i threshold, __m256i gain) {
-    return _mm256_castsi256_si128(curve(_mm256_castsi128_si256(p), threshold, gain));
-}
-
-template <bool kPrefetch>
-uint32_t brightness_sum(Plane plane) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i acc = zero;
-    const bool wide = is_wide(plane.width);
-    // Narrow planes: every sample. Wide planes: every fourth sample of the
-    // blocks of 48 of every fourth complete row.
-    const __m256i mask = wide ? _mm256_set1_epi32(0xFF) : _mm256_set1_epi8(-1);
-    const uint32_t rows = wide ? brightness_grid_rows(plane.height) : plane.height;
-    const uint32_t row_step = wide ? kSparseStep : 1;
-    const uint32_t end = wide ? brightness_grid_columns(plane.width) : plane.width;
-    const uint32_t end32 = end & ~31u, end16 = end & ~15u;
-    uint32_t sum = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        const uint8_t* row = plane.row(r * row_step);
-        uint32_t x = 0;
-        for (; x < end32; x += 32) {
-            if constexpr (kPrefetch) _mm_prefetch(reinterpret_cast<const char*>(row + x + kPrefetchAhead), _MM_HINT_NTA);
-            acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(load(row + x), mask), zero));
-        }
-        if (x < end16) {
-            const __m128i p = _mm_and_si128(load16(row + x), _mm256_castsi256_si128(mask));
-            acc = _mm256_add_epi64(acc, _mm256_castsi128_si256(_mm_sad_epu8(p, _mm_setzero_si128())));
-            x += 16;
-        }
-        for (; x < end; ++x) sum += row[x];  // narrow planes only: wide ends are whole blocks
-    }
-    return sum + add_lanes(acc);
-}
-
-template <bool kPrefetch>
-void dark_curve_rewrite(Plane plane, uint8_t threshold, int16_t gain) {
-    // A group opens when one of its samples p has p/2 < t/2, i.e. p < (t & ~1).
-    const uint8_t gate = threshold & 0xFE;
-    if (gate == 0) return;
-    const __m256i gate_v = _mm256_set1_epi8(static_cast<char>(gate));
-    const __m256i t = _mm256_set1_epi8(static_cast<char>(threshold));
-    const __m256i g = _mm256_set1_epi16(gain);
-    const __m256i zero = _mm256_setzero_si256();
-    const uint32_t samples = rewrite_groups(plane.width) * kGroup;
-    const uint32_t end32 = samples & ~31u;
-
-    for (uint32_t y = 0; y < plane.height; ++y) {
-        uint8_t* row = plane.row(y);
-        uint32_t x = 0;
-        for (; x < end32; x += 32) {
-            if constexpr (kPrefetch) _mm_prefetch(reinterpret_cast<const char*>(row + x + kPrefetchAhead), _MM_HINT_NTA);
-            const __m256i p = load(row + x);
-            // One bit per sample that keeps its group shut; a byte of ones
-            // is a shut group.
-            const auto shut = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero)));
-            if (shut == 0xFFFFFFFFu) continue;
-            const __m256i r = curve(p, t, g);
-            // A group is written only where its lane of the mask is set: a
-            // masked store leaves the shut groups' bytes untouched.
-            const __m256i shut_groups = _mm256_cmpeq_epi64(
-                _mm256_cmpeq_epi8(_mm256_subs_epu8(gate_v, p), zero), _mm256_set1_epi8(-1));
-            if (_mm256_testz_si256(shut_groups, shut_groups)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), r);
-            } else {
-                _mm256_maskstore_epi64(reinterpret_cast<long long*>(row + x),
-                                       _mm256_xor_si256(shut_groups, _mm256_set1_epi8(-1)), r);
-            }
-        }
-        // Up to three groups left: one at a time.
-        for (; x < samples; x += kGroup) {
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            const __m128i p = _mm_loadl_epi64(at);
-            const int shut = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(_mm256_castsi256_si128(gate_v), p),
-                                                              _mm_setzero_si128())) & 0xFF;
-            if (shut != 0xFF) _mm_storel_epi64(at, curve(p, t, g));
-        }
-    }
-}
-
-}  // namespace
 
 uint32_t brightness_sum_avx2(Plane plane) { return brightness_sum<false>(plane); }
-uint32_t brightness_sum_avx2_prefetch(Plane plane) { return brightness_sum<true>(plane); }
 
 DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = _mm256_set1_epi8(static_cast<char>(kFirstNonBlack));
-    const __m256i hi = _mm256_set1_epi8(static_cast<char>(threshold));
-    const bool wide = is_wide(plane.width);
-    const uint32_t step = wide ? kSparseStep : 1;
-    const __m256i columns = wide ? _mm256_set1_epi32(0xFF) : _mm256_set1_epi8(-1);
-    const uint32_t end32 = plane.width & ~31u;
-
-    __m256i count = zero, sum = zero;
     DarkSampleStats stats{0, 0};
-    for (uint32_t y = 0; y < plane.height; y += step) {
-        const uint8_t* row = plane.row(y);
-        // At most 60 steps per row, so the byte counters cannot wrap.
-        __m256i row_count = zero;
-        for (uint32_t x = 0; x < end32; x += 32) {
-            const __m256i p = load(row + x);
-            const __m256i counted = _mm256_and_si256(in_range(p, lo, hi), columns);
-            row_count = _mm256_sub_epi8(row_count, counted);
-            sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_and_si256(p, counted), zero));
+    if (threshold < kFirstNonBlack) return stats;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(kFirstNonBlack));
+    // 19 <= p <= t exactly when p - 19 (modulo 256) <= t - 19.
+    const __m256i span = _mm256_set1_epi8(static_cast<char>(threshold - kFirstNonBlack));
+    __m256i count = zero, sum = zero, row_count = zero;
+    // Counts p where selected; the byte counters take one row at a time.
+    auto take = [&](__m256i p, __m256i selected) {
+        const __m256i q = _mm256_sub_epi8(p, first);
+        const __m256i counted = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(q, span), q), selected);
+        row_count = _mm256_sub_epi8(row_count, counted);
+        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_and_si256(p, counted), zero));
+    };
+    const __m256i all = _mm256_set1_epi8(-1);
+    if (!is_wide(plane.width)) {
+        for (uint32_t y = 0; y < plane.height; ++y) {
+            const uint8_t* row = plane.row(y);
+            uint32_t x = 0;
+            for (; x + 32 <= plane.width; x += 32) take(load(row + x), all);  // at most 11 steps a row
+            count = _mm256_add_epi64(count, _mm256_sad_epu8(row_count, zero));
+            row_count = zero;
+            add_dark_samples(row, x, plane.width, 1, threshold, stats);
         }
-        count = _mm256_add_epi64(count, _mm256_sad_epu8(row_count, zero));
-        add_dark_samples(row, end32, plane.width, step, threshold, stats);
+    } else {
+        const __m256i grid = _mm256_set1_epi32(0xFF);
+        for (uint32_t y = 0; y < plane.height; y += kSparseStep) {
+            const uint8_t* row = plane.row(y);
+            uint32_t x = 0;
+            // The grid samples of 128 bytes packed into one register (in
+            // another order, which the sums do not mind): at most 15 steps.
+            for (; x + 128 <= plane.width; x += 128) {
+                const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(load(row + x), grid),
+                                                       _mm256_and_si256(load(row + x + 32), grid));
+                const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(load(row + x + 64), grid),
+                                                       _mm256_and_si256(load(row + x + 96), grid));
+                take(_mm256_packus_epi16(ab, cd), all);
+            }
+            for (; x + 32 <= plane.width; x += 32) take(load(row + x), grid);  // at most 3 more
+            count = _mm256_add_epi64(count, _mm256_sad_epu8(row_count, zero));
+            row_count = zero;
+            add_dark_samples(row, x, plane.width, kSparseStep, threshold, stats);
+        }
     }
     stats.count += add_lanes(count);
     stats.sum += add_lanes(sum);
@@ -151,10 +63,7 @@ DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold) {
 }
 
 void dark_curve_rewrite_avx2(Plane plane, uint8_t threshold, int16_t gain) {
-    dark_curve_rewrite<false>(plane, threshold, gain);
-}
-void dark_curve_rewrite_avx2_prefetch(Plane plane, uint8_t threshold, int16_t gain) {
-    dark_curve_rewrite<true>(plane, threshold, gain);
+    dark_curve_rewrite<false, GateBranches::kNone>(plane, threshold, gain);
 }
 
 }  // namespace zanfor

@@ -10,13 +10,7 @@ namespace zanfor {
 uint32_t brightness_sum_avx2(Plane plane);
 DarkSampleStats dark_stats_avx2(Plane plane, uint8_t threshold);
 void dark_curve_rewrite_avx2(Plane plane, uint8_t threshold, int16_t gain);
+BlackLevelCounts black_level_search_avx2(Plane plane);
 void black_stretch_rewrite_avx2(Plane plane, uint8_t black_level, uint16_t gain);
-
-// Alternatives measured against the forms above (docs/performance.md).
-uint32_t brightness_sum_avx2_prefetch(Plane plane);
-void dark_curve_rewrite_avx2_prefetch(Plane plane, uint8_t threshold, int16_t gain);
-void black_stretch_rewrite_avx2_prefetch(Plane plane, uint8_t black_level, uint16_t gain);
-void black_stretch_rewrite_avx2_no_skip(Plane plane, uint8_t black_level, uint16_t gain);
-void black_stretch_rewrite_avx2_map(Plane plane, uint8_t black_level, uint16_t gain);
 
 }  // namespace zanfor

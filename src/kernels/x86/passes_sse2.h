@@ -9,7 +9,7 @@ namespace zanfor {
 uint32_t brightness_sum_sse2(Plane plane);
 DarkSampleStats dark_stats_sse2(Plane plane, uint8_t threshold);
 void dark_curve_rewrite_sse2(Plane plane, uint8_t threshold, int16_t gain);
-void histogram_sse2(Plane plane, uint32_t hist[256]);
+BlackLevelCounts black_level_search_sse2(Plane plane);
 void black_stretch_rewrite_sse2(Plane plane, uint8_t black_level, uint16_t gain);
 
 }  // namespace zanfor

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "gstzanforsize.h"
+
+#include "zanfor_rizazeridez.h"
+
+GST_DEBUG_CATEGORY_EXTERN (gst_zanfor_enhance_debug);
+#define GST_CAT_DEFAULT gst_zanfor_enhance_debug
+
+/* The offered width and height, as GStreamer writes them: "175 x 144",
+ * "[ 100, 150 ] x 144". */
+static gchar *
+describe_size (const GstStructure * structure)
+{
+  const GValue *width = gst_structure_get_value (structure, "width");
+  const GValue *height = gst_structure_get_value (structure, "height");
+  gchar *width_text = width ? gst_value_serialize (width) : g_strdup ("any");
+  gchar *height_text = height ? gst_value_serialize (height) : g_strdup ("any");
+  gchar *text = g_strdup_printf ("%s x %s", width_text, height_text);
+
+  g_free (width_text);
+  g_free (height_text);
+  return text;
+}
+
+void
+gst_zanfor_report_size_outside_range (GstElement * element,
+    GstCaps * offered, gint * posted)
+{
+  GstCaps *accepted;
+  gboolean outside;
+  gchar *size, *offered_text;
+
+  if (offered == NULL || gst_caps_is_empty (offered) || gst_caps_is_any (offered))
+    return;
+  accepted = gst_caps_new_simple ("video/x-raw",
+      "width", GST_TYPE_INT_RANGE, (gint) ENHANCE_MIN_WIDTH,
+      (gint) ENHANCE_MAX_WIDTH, "height", GST_TYPE_INT_RANGE,
+      (gint) ENHANCE_MIN_HEIGHT, (gint) ENHANCE_MAX_HEIGHT, NULL);
+  outside = !gst_caps_can_intersect (offered, accepted);
+  gst_caps_unref (accepted);
+  if (!outside)
+    return;
+
+  size = describe_size (gst_caps_get_structure (offered, 0));
+  offered_text = gst_caps_to_string (offered);
+  GST_WARNING_OBJECT (element, "offered size %s is outside %u x %u to "
+      "%u x %u: %s", size, ENHANCE_MIN_WIDTH, ENHANCE_MIN_HEIGHT,
+      ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT, offered_text);
+  if (g_atomic_int_compare_and_exchange (posted, 0, 1)) {
+    GST_ELEMENT_WARNING (element, STREAM, FORMAT,
+        ("Picture size %s is outside the accepted range, %u x %u to "
+            "%u x %u", size, ENHANCE_MIN_WIDTH, ENHANCE_MIN_HEIGHT,
+            ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT),
+        ("offered caps: %s", offered_text));
+  }
+  g_free (offered_text);
+  g_free (size);
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// How the filter reaches the luma of each OBS frame format.
+#pragma once
+
+#include <media-io/video-io.h>
+
+#include <cstdint>
+
+namespace zanfor_obs {
+
+enum class LumaAccess {
+    in_place,    // data[0] is the full-resolution 8-bit luma plane
+    packed_422,  // luma interleaved with chroma in data[0], every second byte
+    pass_through // no 8-bit luma plane: the frame is left as it is
+};
+
+struct FormatRule {
+    video_format format;
+    const char *name;
+    LumaAccess access;
+    uint32_t luma_offset; // packed_422: byte of the first luma sample in a row
+    const char *why_not;  // pass_through: said once in the log
+};
+
+// The rule for a format; formats missing from the table pass through.
+const FormatRule &format_rule(video_format format);
+
+} // namespace zanfor_obs

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The filter inside libobs: frames go from an async camera through
+// zanfor_filter to a probe filter, which must see the library's luma and
+// every other byte as it was.
+#include "model_stream.h"
+#include "obs_data.h"
+#include "obs_session.h"
+#include "test_frames.h"
+
+#include <gtest/gtest.h>
+#include <obs.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zanfor_obs_test {
+namespace {
+
+// Not a multiple of 8 wide, so that the last columns tell "whole" edges
+// from the library's.
+constexpr uint32_t width = 326;
+constexpr uint32_t height = 246;
+
+// Frame `index` of one shot: the light rises by two levels a frame, so
+// every frame's parameters differ from the smoothed ones of the frames
+// before it, without a cut.
+std::vector<uint8_t> shot_frame(uint32_t w, uint32_t h, uint32_t index, uint32_t bar_rows = 0)
+{
+    return dark_scene(w, h, 5, bar_rows, 2 * static_cast<int>(index));
+}
+
+size_t zanfor_lines(const std::vector<std::string> &lines)
+{
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find("[zanfor-obs]") != std::string::npos;
+    }));
+}
+
+void expect_picture(const TestFrame &expected, const TestFrame &seen, const std::string &what)
+{
+    std::string difference;
+    EXPECT_TRUE(same_picture(expected, seen, &difference)) << what << ": " << difference;
+}
+
+TEST(ObsModule, RegistersTheFilterWithItsNameAndSettings)
+{
+    EXPECT_STREQ(obs_source_get_display_name("zanfor_filter"), "Dark Scene Enhancement");
+    EXPECT_EQ(obs_get_source_output_flags("zanfor_filter") & OBS_SOURCE_ASYNC_VIDEO,
+              static_cast<uint32_t>(OBS_SOURCE_ASYNC_VIDEO));
+
+    obs_data_t *defaults = obs_get_source_defaults("zanfor_filter");
+    EXPECT_STREQ(obs_data_get_string(defaults, "mode"), "black-stretch");
+    EXPECT_EQ(obs_data_get_int(defaults, "strength"), 5);
+    EXPECT_EQ(obs_data_get_int(defaults, "smooth"), 0);
+    EXPECT_STREQ(obs_data_get_string(defaults, "active_area"), "full");
+    EXPECT_STREQ(obs_data_get_string(defaults, "edges"), "whole");
+    obs_data_release(defaults);
+
+    obs_properties_t *props = obs_get_source_properties("zanfor_filter");
+    ASSERT_NE(props, nullptr);
+    struct List {
+        const char *key;
+        std::vector<std::string> values;
+    };
+    for (const List &list : {List{"mode", {"black-stretch", "dark-curve"}},
+                             List{"active_area", {"full", "auto"}}, List{"edges", {"whole", "library"}}}) {
+        obs_property_t *property = obs_properties_get(props, list.key);
+        ASSERT_NE(property, nullptr) << list.key;
+        std::vector<std::string> values;
+        for (size_t i = 0; i < obs_property_list_item_count(property); ++i)
+            values.emplace_back(obs_property_list_item_string(property, i));
+        EXPECT_EQ(values, list.values) << list.key;
+    }
+    for (const auto &[key, high] : {std::pair{"strength", 10}, std::pair{"smooth", 250}}) {
+        obs_property_t *property = obs_properties_get(props, key);
+        ASSERT_NE(property, nullptr) << key;
+        EXPECT_EQ(obs_property_int_min(property), 0) << key;
+        EXPECT_EQ(obs_property_int_max(property), high) << key;
+    }
+    obs_properties_destroy(props);
+}
+
+// Every 8-bit YUV format OBS hands a filter, in both modes: the library's
+// bytes exactly in the luma, chroma and alpha untouched.
+struct FormatCase {
+    video_format format;
+    const char *mode;
+};
+
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << format_name(c.format) << " " << c.mode;
+}
+
+class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(EveryFormat, GetsTheLibraryLumaAndKeepsTheRest)
+{
+    const FilterSettings settings{GetParam().mode, 7, 0, "full", "library"};
+    const ObsData data(settings);
+    Chain chain(data.get());
+    std::mt19937 random(GetParam().format * 31 + settings.mode.size());
+    bool changed = false;
+    for (uint32_t scene = 0; scene < 3; ++scene) {
+        const std::vector<uint8_t> luma = dark_scene(width, height, scene);
+        const TestFrame in = make_frame(GetParam().format, width, height, luma, random);
+        const std::vector<uint8_t> enhanced =
+            library_result(luma, width, height, settings.mode, settings.strength);
+        changed = changed || enhanced != luma;
+        expect_picture(with_luma(in, enhanced), chain.push(in), "scene " + std::to_string(scene));
+    }
+    EXPECT_TRUE(changed) << "the scenes should be ones the library changes";
+}
+
+std::vector<FormatCase> format_cases()
+{
+    std::vector<FormatCase> cases;
+    for (video_format format : {VIDEO_FORMAT_I420, VIDEO_FORMAT_NV12, VIDEO_FORMAT_I422, VIDEO_FORMAT_I444,
+                                VIDEO_FORMAT_Y800, VIDEO_FORMAT_I40A, VIDEO_FORMAT_I42A, VIDEO_FORMAT_YUVA,
+                                VIDEO_FORMAT_YUY2, VIDEO_FORMAT_YVYU, VIDEO_FORMAT_UYVY}) {
+        for (const char *mode : {"black-stretch", "dark-curve"})
+            cases.push_back({format, mode});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ObsFilter, EveryFormat, ::testing::ValuesIn(format_cases()),
+                         [](const ::testing::TestParamInfo<FormatCase> &test) {
+                             std::string name = format_name(test.param.format);
+                             name += test.param.mode[0] == 'd' ? "_DarkCurve" : "_BlackStretch";
+                             return name;
+                         });
+
+// The luma the probe sees for the frames of one shot.
+std::vector<std::vector<uint8_t>> run_shot(video_format format, const FilterSettings &settings,
+                                           uint32_t frames, uint32_t bar_rows = 0)
+{
+    const ObsData data(settings);
+    Chain chain(data.get());
+    std::mt19937 random(format);
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t index = 0; index < frames; ++index) {
+        const TestFrame in = make_frame(format, width, height, shot_frame(width, height, index, bar_rows), random);
+        out.push_back(luma_of(chain.push(in)));
+    }
+    return out;
+}
+
+// The filter's own luma plane for packed frames gives what the planar path
+// gives, frame after frame (the stream's state included).
+TEST(ObsFilter, PackedFramesGetThePlanarLuma)
+{
+    const FilterSettings settings{"dark-curve", 8, 3, "full", "whole"};
+    const auto planar = run_shot(VIDEO_FORMAT_I420, settings, 5);
+    for (video_format packed : {VIDEO_FORMAT_YUY2, VIDEO_FORMAT_YVYU, VIDEO_FORMAT_UYVY})
+        EXPECT_EQ(run_shot(packed, settings, 5), planar) << format_name(packed);
+}
+
+// Each setting reaches the stream: the filter gives what a stream with the
+// same settings gives over the same frames.
+TEST(ObsFilter, StreamSettingsReachTheStream)
+{
+    const FilterSettings cases[] = {
+        {"black-stretch", 5, 0, "full", "whole"},
+        {"dark-curve", 7, 0, "full", "whole"},
+        {"black-stretch", 3, 5, "full", "library"},
+        {"dark-curve", 10, 0, "auto", "whole"},
+        {"black-stretch", 9, 12, "auto", "library"},
+        {"black-stretch", 0, 0, "full", "whole"},
+    };
+    constexpr uint32_t bars = 30;
+    constexpr uint32_t frames = 8;
+    for (const FilterSettings &settings : cases) {
+        ModelStream model(settings);
+        std::vector<std::vector<uint8_t>> expected;
+        for (uint32_t index = 0; index < frames; ++index)
+            expected.push_back(model.next(shot_frame(width, height, index, bars), width, height));
+        EXPECT_EQ(run_shot(VIDEO_FORMAT_NV12, settings, frames, bars), expected)
+            << settings.mode << " " << settings.strength << " smooth " << settings.smooth << " "
+            << settings.active_area << " " << settings.edges;
+    }
+}
+
+// Frames the library cannot take come out as they went in, with one log
+// line however many of them come.
+TEST(ObsFilter, OtherFormatsAndSizesPassThroughWithOneLogLine)
+{
+    struct Case {
+        video_format format;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {VIDEO_FORMAT_I420, 174, 144},  {VIDEO_FORMAT_I420, 176, 142},  {VIDEO_FORMAT_I420, 1922, 1080},
+        {VIDEO_FORMAT_NV12, 1920, 1090}, {VIDEO_FORMAT_YUY2, 160, 120}, {VIDEO_FORMAT_BGRA, 320, 240},
+        {VIDEO_FORMAT_RGBA, 320, 240},  {VIDEO_FORMAT_P010, 320, 240},  {VIDEO_FORMAT_I010, 320, 240},
+    };
+    const ObsData data(FilterSettings{"black-stretch", 10, 0, "full", "whole"});
+    std::mt19937 random(7);
+    for (const Case &c : cases) {
+        const std::string what = std::string(format_name(c.format)) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height);
+        Chain chain(data.get());
+        take_log();
+        for (uint32_t scene = 0; scene < 3; ++scene) {
+            const TestFrame in = make_frame(c.format, c.width, c.height, dark_scene(c.width, c.height, scene), random);
+            expect_picture(in, chain.push(in), what);
+        }
+        EXPECT_EQ(zanfor_lines(take_log()), 1u) << what;
+    }
+}
+
+// obs_source_update between two frames: the frame before has the old
+// settings, the frame after the new ones.
+TEST(ObsFilter, SettingsChangeAppliesFromTheNextFrame)
+{
+    const FilterSettings before{"black-stretch", 4, 0, "full", "library"};
+    const FilterSettings after{"dark-curve", 9, 0, "full", "library"};
+    const ObsData before_data(before);
+    const ObsData after_data(after);
+    Chain chain(before_data.get());
+    std::mt19937 random(3);
+    for (uint32_t scene = 0; scene < 4; ++scene) {
+        if (scene == 2)
+            chain.update(after_data.get());
+        const FilterSettings &now = scene < 2 ? before : after;
+        const std::vector<uint8_t> luma = dark_scene(width, height, scene);
+        const TestFrame in = make_frame(VIDEO_FORMAT_I420, width, height, luma, random);
+        expect_picture(with_luma(in, library_result(luma, width, height, now.mode, now.strength)), chain.push(in),
+                       "scene " + std::to_string(scene));
+    }
+}
+
+// The stream starts a new scene when the camera is deactivated and when the
+// frames change size or format, and not otherwise.
+TEST(ObsFilter, NewSceneWhenDeactivatedOrReshaped)
+{
+    const FilterSettings settings{"black-stretch", 8, 10, "full", "whole"};
+    struct Step {
+        video_format format;
+        uint32_t width, height;
+        bool deactivate_first;
+        bool new_scene;
+    };
+    const Step steps[] = {
+        {VIDEO_FORMAT_I420, width, height, false, true}, {VIDEO_FORMAT_I420, width, height, false, false},
+        {VIDEO_FORMAT_I420, width, height, false, false}, {VIDEO_FORMAT_I420, width, height, true, true},
+        {VIDEO_FORMAT_I420, width, height, false, false}, {VIDEO_FORMAT_I420, 352, 288, false, true},
+        {VIDEO_FORMAT_I420, 352, 288, false, false},     {VIDEO_FORMAT_NV12, 352, 288, false, true},
+        {VIDEO_FORMAT_NV12, 352, 288, false, false},
+    };
+    const ObsData data(settings);
+    Chain chain(data.get());
+    ModelStream model(settings);
+    std::mt19937 random(11);
+    uint32_t index = 0;
+    for (const Step &step : steps) {
+        if (step.deactivate_first)
+            chain.deactivate_and_reactivate();
+        if (step.new_scene)
+            model.reset();
+        const std::vector<uint8_t> luma = shot_frame(step.width, step.height, index);
+        const TestFrame in = make_frame(step.format, step.width, step.height, luma, random);
+        expect_picture(with_luma(in, model.next(luma, step.width, step.height)), chain.push(in),
+                       "step " + std::to_string(index));
+        ++index;
+    }
+}
+
+} // namespace
+} // namespace zanfor_obs_test

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "stream_binding.h"
+
+#include <pybind11/numpy.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "plane_argument.h"
+#include "settings_argument.h"
+#include "zanfor_stream.h"
+
+namespace py = pybind11;
+
+namespace zanfor::python {
+
+namespace {
+
+struct StreamFree {
+    void operator()(ZanforStream *stream) const { zanfor_stream_free(stream); }
+};
+
+// A stream's state changes with every frame, so calls on one Stream from
+// several Python threads, which run while the interpreter's lock is
+// released, take turns on the stream's own lock.
+class Stream {
+public:
+    explicit Stream(const ZanforStreamSettings &settings) : stream_(zanfor_stream_new(&settings)) {
+        if (!stream_) throw std::bad_alloc();
+    }
+
+    py::dict process(const py::object &plane) {
+        const PlaneArgument luma = plane_argument(plane, Access::write);
+        ZanforFramePlan plan;
+        int status;
+        {
+            py::gil_scoped_release unlocked;
+            const std::lock_guard<std::mutex> turn(lock_);
+            status = zanfor_stream_process(stream_.get(), luma.base, luma.stride, luma.width, luma.height, &plan);
+        }
+        // Every rule the stream checks was checked above.
+        if (status != 0) throw std::runtime_error("the stream refused a plane that passed every check");
+        return plan_result(plan);
+    }
+
+    void reset() {
+        py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> turn(lock_);
+        zanfor_stream_reset(stream_.get());
+    }
+
+private:
+    static py::dict mode_params(uint32_t mode, const ZanforModeParams &params) {
+        py::dict result;
+        result[mode == 1 ? "threshold" : "black_level"] = params.threshold_or_black;
+        result["gain"] = params.gain;
+        return result;
+    }
+
+    static py::dict plan_result(const ZanforFramePlan &plan) {
+        py::dict result;
+        result["width"] = plan.width;
+        result["height"] = plan.height;
+        result["area"] = py::make_tuple(plan.area_x, plan.area_y, plan.area_width, plan.area_height);
+        result["mode"] = mode_name(plan.mode);
+        result["strength"] = plan.strength;
+        result["edges"] = edges_name(plan.edges);
+        result["scene_cut"] = plan.scene_cut != 0;
+        result["library_bytes"] = plan.library_bytes != 0;
+        result["raw"] = mode_params(plan.mode, plan.raw);
+        result["applied"] = mode_params(plan.mode, plan.applied);
+        result["map"] = py::array_t<uint8_t>(256, plan.map);
+        return result;
+    }
+
+    std::unique_ptr<ZanforStream, StreamFree> stream_;
+    std::mutex lock_;
+};
+
+std::unique_ptr<Stream> make_stream(const py::object &mode, const py::object &strength, const py::object &smooth,
+                   const py::object &active_area, const py::object &edges) {
+    ZanforStreamSettings settings;
+    settings.mode = mode_argument(mode);
+    settings.strength = strength_argument(strength);
+    settings.smooth_frames = smooth_argument(smooth);
+    settings.active_area = active_area_argument(active_area);
+    settings.edges = edges_argument(edges);
+    if (const char *broken = zanfor_stream_check_settings(&settings)) throw py::value_error(broken);
+    return std::make_unique<Stream>(settings);
+}
+
+}  // namespace
+
+void bind_stream(py::module_ &module) {
+    ZanforStreamSettings defaults;
+    zanfor_stream_default_settings(&defaults);
+    py::class_<Stream>(module, "Stream", R"(Enhancement across the frames of one video.
+
+Hand process() every frame's luma plane in display order. smooth: the
+window, in frames (0 to 250), over which the per-frame parameters are
+smoothed; scene cuts restart it. active_area: "full" judges and enhances the
+whole frame, "auto" only the picture inside steady near-black bars. edges:
+"whole" gives the last width % 8 samples of each row the frame's map too,
+"library" leaves them as the library does. With smooth=0,
+active_area="full" and edges="library" every frame gets exactly the bytes of
+zanfor.enhance.)")
+        .def(py::init(&make_stream), py::arg("mode") = mode_name(defaults.mode),
+             py::arg("strength") = defaults.strength, py::arg("smooth") = defaults.smooth_frames,
+             py::arg("active_area") = active_area_name(defaults.active_area),
+             py::arg("edges") = edges_name(defaults.edges))
+        .def("process", &Stream::process, py::arg("plane"),
+             R"(Judges the next frame and enhances it in place; returns the plan.
+
+The plane follows the rules of zanfor.enhance. The plan: "width", "height",
+"area" (x, y, width, height: the rectangle judged and enhanced), "mode",
+"strength", "edges", "scene_cut" (the smoothing restarted here),
+"library_bytes" (the frame got exactly the library's bytes), "raw" (this
+frame's own parameters) and "applied" (those applied after smoothing), each
+{"threshold" or "black_level", "gain"}, and "map", the 256-entry tone map
+applied inside the area.)")
+        .def("reset", &Stream::reset, "Forgets every earlier frame: the next one starts a new scene.");
+}
+
+}  // namespace zanfor::python

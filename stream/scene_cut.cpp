@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "scene_cut.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "sum_bytes.h"
+
+namespace zanfor::stream {
+
+namespace {
+
+constexpr uint32_t kCells = Thumbnail::kCells;
+constexpr uint32_t kRowsPerBand = 2;
+constexpr int32_t kLevel = 16;  // cells hold 1/16 level
+
+// In a cut, most blocks change beyond the frame's overall change by at
+// least this many levels...
+constexpr int32_t kCutLevels = 4 * kLevel;
+// ...and by at least half of the frames' own contrast, so that a pan over
+// a busy picture is not taken for one.
+constexpr int32_t kCutShareOfContrastDivisor = 2;
+// A jump of the whole frame's level this large is a cut whatever the
+// structure; a fade moves a few levels a frame.
+constexpr int32_t kCutLevelJump = 20 * kLevel;
+
+using Cells = std::array<int32_t, kCells>;
+
+// Where column c of blocks starts: on a multiple of 16 samples, so that
+// the vector sums have no tail but at the row's end, when the blocks are
+// at least 16 wide (rounding down then keeps every block non-empty).
+constexpr uint32_t kAlignedFrom = 16 * Thumbnail::kColumns;
+constexpr uint32_t column_start(uint32_t c, uint32_t width) {
+    if (c == Thumbnail::kColumns) return width;
+    const uint32_t start = c * width / Thumbnail::kColumns;
+    return width >= kAlignedFrom ? start & ~15u : start;
+}
+
+int32_t median(Cells values) {
+    std::nth_element(values.begin(), values.begin() + kCells / 2, values.end());
+    return values[kCells / 2];
+}
+
+// The median distance of a frame's blocks from their median.
+int32_t contrast(const Thumbnail& t) {
+    const int32_t centre = median(t.cells);
+    Cells deviation;
+    for (uint32_t i = 0; i < kCells; ++i) deviation[i] = std::abs(t.cells[i] - centre);
+    return median(deviation);
+}
+
+}  // namespace
+
+Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
+    Thumbnail t;
+    for (uint32_t band = 0; band < Thumbnail::kRows; ++band) {
+        const uint32_t top = band * height / Thumbnail::kRows;
+        const uint32_t band_height = (band + 1) * height / Thumbnail::kRows - top;
+        std::array<uint32_t, Thumbnail::kColumns> sums{};
+        for (uint32_t r = 0; r < kRowsPerBand; ++r) {
+            // Rows a quarter and three quarters down the band, rounded to a multiple of 4.
+            const uint32_t y = (top + band_height * (2 * r + 1) / (2 * kRowsPerBand)) & ~3u;
+            const uint8_t* row = base + static_cast<std::size_t>(y) * stride;
+            for (uint32_t c = 0; c < Thumbnail::kColumns; ++c)
+                sums[c] += sum_bytes(row + column_start(c, width), column_start(c + 1, width) - column_start(c, width));
+        }
+        for (uint32_t c = 0; c < Thumbnail::kColumns; ++c) {
+            const uint32_t samples = kRowsPerBand * (column_start(c + 1, width) - column_start(c, width));
+            t.cells[band * Thumbnail::kColumns + c] = static_cast<int32_t>(sums[c] * kLevel / samples);
+        }
+    }
+    return t;
+}
+
+bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
+    Cells difference;
+    for (uint32_t i = 0; i < kCells; ++i) difference[i] = after.cells[i] - before.cells[i];
+    const int32_t shift = median(difference);
+    if (std::abs(shift) >= kCutLevelJump) return true;
+    Cells change;
+    for (uint32_t i = 0; i < kCells; ++i) change[i] = std::abs(difference[i] - shift);
+    const int32_t structure = median(change);
+    // The contrast only where the structure has changed enough to matter.
+    if (structure < kCutLevels) return false;
+    return structure * kCutShareOfContrastDivisor >= std::max(contrast(before), contrast(after));
+}
+
+}  // namespace zanfor::stream

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Scene cuts, told from the frames themselves: each frame is reduced to a
+// small grid of block means, and a cut is a change of the picture's
+// structure (the blocks beyond the frame's overall change) in most of the
+// blocks, large both in levels and against the contrast of the two frames,
+// or a jump of the whole frame's level. A fade scales the structure a
+// little from frame to frame and is not a cut; a pan moves it a little; a
+// different picture replaces it. Medians throughout: an event that covers
+// fewer than half the blocks (a subtitle, an object passing) moves none of
+// them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zanfor::stream {
+
+struct Thumbnail {
+    static constexpr uint32_t kColumns = 8;
+    static constexpr uint32_t kRows = 6;
+    static constexpr uint32_t kCells = kColumns * kRows;
+    std::array<int32_t, kCells> cells{};  // block means in 1/16 level
+};
+
+// Block means of the plane (at least 8 x 24 samples) from two rows in
+// each band of rows, read whole. The rows are multiples of 4, which both
+// kernels' statistics passes have just read on a wide frame.
+Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height);
+
+// Whether the change from one frame to the next is a cut.
+bool is_scene_cut(const Thumbnail& before, const Thumbnail& after);
+
+}  // namespace zanfor::stream

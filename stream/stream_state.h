@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// What a stream remembers between frames.
+#pragma once
+
+#include <cstdint>
+
+#include "active_area.h"
+#include "param_window.h"
+#include "scene_cut.h"
+#include "zanfor_stream.h"
+
+struct ZanforStream {
+    ZanforStreamSettings settings{};
+    // The size of the frames seen since the last restart; 0 before the first.
+    uint32_t width = 0, height = 0;
+    zanfor::stream::ActiveArea active_area;
+    zanfor::stream::Area area{};  // the last frame's judged rectangle
+    zanfor::stream::Thumbnail thumbnail{};
+    bool have_thumbnail = false;
+    zanfor::stream::ParamWindow window;
+    // The next frame starts a new scene whatever it shows.
+    bool restart = true;
+};

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Small constructed clips of luma planes (stride = width) for the stream
+// layer's tests, and what the library makes of their frames.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "zanfor_stream.h"
+
+namespace zanfor::stream_test {
+
+using Plane = std::vector<uint8_t>;
+
+struct Clip {
+    uint32_t width = 0, height = 0;
+    std::vector<Plane> frames;
+};
+
+// A dark, busy picture seen through a window that pans by `pan` samples a
+// frame; `pattern` picks one of several unrelated pictures.
+Plane dark_texture(uint32_t width, uint32_t height, uint32_t frame, uint32_t pattern = 0, uint32_t pan = 2);
+Clip dark_pan(uint32_t width, uint32_t height, uint32_t frames, uint32_t pattern = 0);
+
+// The rectangle [x, x + w) x [y, y + h) of every frame in [first, last] set to value.
+void fill_box(Clip& clip, uint32_t first, uint32_t last, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+              uint8_t value);
+
+// The library's bytes for one plane.
+Plane library_output(const Plane& in, uint32_t stride, uint32_t width, uint32_t height, uint32_t mode,
+                     uint32_t strength);
+
+// Every frame through one stream; the plans in plans when given.
+std::vector<Plane> stream_output(const Clip& clip, const ZanforStreamSettings& settings,
+                                 std::vector<ZanforFramePlan>* plans = nullptr);
+
+ZanforStreamSettings settings_for(uint32_t mode, uint32_t strength, uint32_t smooth,
+                                  ZanforActiveArea area = ZANFOR_ACTIVE_AREA_FULL,
+                                  ZanforEdges edges = ZANFOR_EDGES_LIBRARY);
+
+double mean_of(const Plane& p);
+
+}  // namespace zanfor::stream_test
