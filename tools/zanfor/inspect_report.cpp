@@ -41,7 +41,7 @@ std::string inspect_json_line(uint64_t frame, const FrameAnalysis& a) {
         return line;
     }
     std::snprintf(line, sizeof line,
-                  "{\"frame\":%llu,\"strength\":%u,\"unchanged\":false,"
+                  "{\"frame\":%llu,\"strength\":%u,"
                   "\"dark_curve\":{\"mean\":%u,\"threshold\":%u,\"boost\":%u,\"dark_mean\":%.4f,"
                   "\"dark_count\":%u,\"dark_sum\":%u,\"gain\":%d},"
                   "\"black_stretch\":{\"dark_count\":%u,\"search_value\":%u,\"black_level\":%u,\"gain\":%u}}\n",

@@ -32,7 +32,7 @@ TEST_F(CliTest, InspectReportsTheKernelsParameters) {
     const auto mode1 = zanfor::dark_curve_analyze(zanfor::scalar_kernels(), plane, 7);
     const auto mode2 = zanfor::black_stretch_analyze(zanfor::scalar_kernels(), plane, 7);
     const std::string& first = lines[0];
-    EXPECT_NE(first.find("{\"frame\":0,\"strength\":7,\"unchanged\":false,"), std::string::npos) << first;
+    EXPECT_NE(first.find("{\"frame\":0,\"strength\":7,\"dark_curve\":"), std::string::npos) << first;
     EXPECT_NE(first.find("\"mean\":" + std::to_string(mode1.mean) + ","), std::string::npos) << first;
     EXPECT_NE(first.find("\"threshold\":" + std::to_string(mode1.threshold) + ","), std::string::npos) << first;
     EXPECT_NE(first.find("\"gain\":" + std::to_string(mode1.gain) + "}"), std::string::npos) << first;
