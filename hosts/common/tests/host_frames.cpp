@@ -324,8 +324,9 @@ int time_frames(const char* input_path, uint32_t mode, uint32_t strength, uint32
         }
     }
     zanfor_stream_free(stream);
-    std::printf("%ux%u, mode %u, strength %u, %zu calls each: library %.1f us, stream %.1f us (medians per frame)\n",
-                clip.width, clip.height, mode, strength, library.size(), median(library), median(through_stream));
+    std::printf("%zu frames of %ux%u, mode %u, strength %u, %u rounds: library %.1f us, stream %.1f us (medians per frame)\n",
+                clip.frames.size(), clip.width, clip.height, mode, strength, rounds, median(library),
+                median(through_stream));
     return 0;
 }
 

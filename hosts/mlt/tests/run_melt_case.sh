@@ -50,7 +50,7 @@ ln -s "$MLT_SYSTEM_MODULES/libmltcore.so" "$MLT_SYSTEM_MODULES/libmltavformat.so
 export MLT_REPOSITORY=$repository
 
 if [ "${consumer[0]}" = query ]; then
-    "$MELT" -query filter=zanfor </dev/null >"$work/query.txt" 2>&1 || { cat "$work/query.txt"; exit 1; }
+    timeout -k 5 60 "$MELT" -query filter=zanfor </dev/null >"$work/query.txt" 2>&1 || { cat "$work/query.txt"; exit 1; }
     for text in "identifier: zanfor" "license: BSD-2-Clause" "identifier: mode" "- dark-curve" \
                 "- black-stretch" "default: black-stretch" "identifier: strength" "minimum: 0" \
                 "maximum: 10" "default: 5" "identifier: smoothing" "maximum: 250" \
@@ -66,10 +66,11 @@ fi
 run_melt() {
     local out=$1
     shift
-    # melt reads keys from its standard input and may wait for them.
-    "$MELT" -silent "$work/in.y4m" "$@" -consumer "avformat:$out" "${consumer[@]}" \
+    # melt reads keys from its standard input and may wait for them; a melt
+    # that does not end within a minute fails the test instead of holding it.
+    timeout -k 5 60 "$MELT" -silent "$work/in.y4m" "$@" -consumer "avformat:$out" "${consumer[@]}" \
         </dev/null >>"$work/melt.log" 2>&1 || {
-        cat "$work/melt.log"; echo "melt failed" >&2; exit 1; }
+        cat "$work/melt.log"; echo "melt failed or did not end within 60 s" >&2; exit 1; }
 }
 run_melt "$work/without.y4m"
 : >"$work/melt.log"

@@ -62,12 +62,14 @@ else
         --sout "#transcode{vcodec=$vcodec,vfilter=$vfilter}:std{access=file,mux=avi,dst=$work/home/out.avi}")
 fi
 status=0
-(cd "$work/home" && "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
+# A cvlc that does not end fails the test (the watchdog runs as the caller,
+# so it can stop cvlc whatever user that runs as).
+(cd "$work/home" && timeout -k 5 60 "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
     LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache "$@" "${route[@]}" vlc://quit) \
     </dev/null >"$work/vlc.log" 2>&1 || status=$?
 if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
     cat "$work/vlc.log"
-    echo "cvlc failed (status $status) or wrote nothing" >&2
+    echo "cvlc failed (status $status; 124: did not end within 60 s) or wrote nothing" >&2
     exit 1
 fi
 
