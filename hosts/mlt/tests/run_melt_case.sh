@@ -12,7 +12,8 @@
 # "MODE STRENGTH" for the library's result, "0 0" for unchanged, "MODE
 # STRENGTH SMOOTH AREA EDGES" for one stream's) and the chroma of the
 # first: MLT resamples 4:2:0 chroma on its own, so the filter's duty is to
-# leave MLT's chroma as it would be without it.
+# leave MLT's chroma as it would be without it. The consumer runs with
+# real_time=-1: every frame rendered, none dropped, however busy the machine.
 # MESSAGE, unless it is "-", is a text every warning and error of the
 # filter must name; with "-" the filter must give neither.
 #
@@ -63,17 +64,27 @@ if [ "${consumer[0]}" = query ]; then
 fi
 
 "$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
+# melt reads keys from its standard input and may wait for them. melt 7.12
+# itself now and then never ends after the last frame, with or without the
+# filter (its main loop keeps waiting for the stopped consumer), more often
+# on a busy machine: a run that has not ended after 30 s is stopped and
+# made again, up to three times.
 run_melt() {
-    local out=$1
+    local out=$1 attempt status
     shift
-    # melt reads keys from its standard input and may wait for them; a melt
-    # that does not end within a minute fails the test instead of holding it.
-    timeout -k 5 60 "$MELT" -silent "$work/in.y4m" "$@" -consumer "avformat:$out" "${consumer[@]}" \
-        </dev/null >>"$work/melt.log" 2>&1 || {
-        cat "$work/melt.log"; echo "melt failed or did not end within 60 s" >&2; exit 1; }
+    for attempt in 1 2 3; do
+        status=0
+        : >"$work/melt.log"
+        timeout -k 5 30 "$MELT" -silent "$work/in.y4m" "$@" -consumer "avformat:$out" real_time=-1 \
+            "${consumer[@]}" </dev/null >>"$work/melt.log" 2>&1 || status=$?
+        [ "$status" = 124 ] || [ "$status" = 137 ] || break
+        echo "melt did not end (attempt $attempt)" >&2
+    done
+    if [ "$status" != 0 ]; then
+        cat "$work/melt.log"; echo "melt failed (status $status)" >&2; exit 1
+    fi
 }
 run_melt "$work/without.y4m"
-: >"$work/melt.log"
 run_melt "$work/out.y4m" -filter "$@"
 check_module_messages "$work/melt.log" '^\[filter zanfor\]' "$message"
 "$HOST_FRAMES" check "$work/in.y4m" "$work/out.y4m" planar "$frames" "$work/without.y4m" "${expected[@]}"
