@@ -33,7 +33,7 @@ namespace {
 
 constexpr uint32_t kDemoStrengths[] = {3, 6, 10};
 // The strength whose videos are written; the others are only timed. With
-// 25 frames the three videos and the pictures take about 48 MB.
+// 25 frames the three videos and the pictures take about 47 MB.
 constexpr uint32_t kVideoStrength = 6;
 constexpr uint32_t kDefaultFrames = 25;
 
