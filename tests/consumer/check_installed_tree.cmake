@@ -55,9 +55,14 @@ foreach(file IN LISTS package_files target_files)
     endforeach()
 endforeach()
 # Reproducible builds: no installed file, binaries included, holds a path of
-# the source or build tree (through __FILE__ or debug information).
+# the source or build tree (through __FILE__ or debug information). Builds
+# with the sanitizers (SANITIZED) are left out: their runtime's source
+# locations keep the full paths, and they are not builds to install.
 find_program(STRINGS NAMES strings REQUIRED)
-file(GLOB_RECURSE installed_files LIST_DIRECTORIES false "${PREFIX}/*")
+set(installed_files "")
+if(NOT SANITIZED)
+    file(GLOB_RECURSE installed_files LIST_DIRECTORIES false "${PREFIX}/*")
+endif()
 foreach(file IN LISTS installed_files)
     if(IS_SYMLINK "${file}")
         continue()
