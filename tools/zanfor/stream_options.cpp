@@ -6,14 +6,6 @@
 
 namespace zanfor::cli {
 
-const char* const kStreamOptionsUsage =
-    "  --smooth FRAMES   smooth the parameters over this many frames, 0 (off, the\n"
-    "                    default) to 250; restarts at scene cuts\n"
-    "  --active-area A   full (default) or auto: judge and enhance only the picture\n"
-    "                    inside steady letterbox or pillarbox bars\n"
-    "  --edges E         whole (default): the last width mod 8 samples of each row get\n"
-    "                    the frame's map too; library: the library's bytes exactly\n";
-
 std::set<std::string> stream_option_names() { return {"smooth", "active-area", "edges"}; }
 
 StreamOptions stream_options(const Arguments& arguments) {

@@ -10,6 +10,16 @@
 #include "arguments.h"
 #include "zanfor_stream.h"
 
+// The options' lines in the commands' usage texts, joined to each text
+// where it is written.
+#define ZANFOR_STREAM_OPTIONS_USAGE                                                          \
+    "  --smooth FRAMES   smooth the parameters over this many frames: 0 (off, the\n"        \
+    "                    default) to 250; restarts at scene cuts\n"                         \
+    "  --active-area A   full (default), or auto: only the picture inside steady\n"         \
+    "                    letterbox or pillarbox bars, which stay as they are\n"            \
+    "  --edges E         whole (default): the last width mod 8 samples of each row get\n"  \
+    "                    the frame's map too; library: exactly the library's bytes\n"
+
 namespace zanfor::cli {
 
 struct StreamOptions {
@@ -31,7 +41,5 @@ std::set<std::string> stream_option_names();
 // Throws UsageError for a value out of range or unknown.
 StreamOptions stream_options(const Arguments& arguments);
 
-// The lines of the commands' usage texts.
-extern const char* const kStreamOptionsUsage;
 
 }  // namespace zanfor::cli
