@@ -248,6 +248,42 @@ TEST_F(CliTest, DefaultsAndTheEndOfOptions) {
     expect_enhanced_video(in, read_file(path("out.y4m")), true, 176, 144, "420", 2, 5);
 }
 
+// On a terminal the progress line is ended before anything else is
+// printed: the error of a truncated stream, and the shell's next line after
+// an interrupt.
+TEST_F(CliTest, ProgressLineIsEndedBeforeLaterOutput) {
+    if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
+    Bytes cut = make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 3, 6);
+    cut.resize(cut.size() - 10);
+    write_file(path("cut.y4m"), cut);
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
+    const std::string zanfor = "timeout 20 " + quoted(zanfor_program());
+    struct Case {
+        std::string name, command, after;
+    } cases[] = {
+        {"error", zanfor + " enhance cut.y4m out.y4m; echo done", "zanfor: cut.y4m: frame 2"},
+        {"interrupt",
+         "mkfifo stream; " + zanfor +
+             " enhance stream out.y4m & pid=$!; exec 3<>stream; timeout 10 head -c 100000 in.y4m >&3;"
+             " sleep 1; kill -INT $pid; wait $pid; echo done",
+         "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // script gives zanfor a terminal as its standard error; what the
+        // terminal showed comes back as standard output.
+        const RunResult run = shell("script -qec " + quoted(c.command) + " /dev/null");
+        const std::size_t progress = run.out.find(" fps");
+        ASSERT_NE(progress, std::string::npos) << "no progress line was drawn: " << run.out;
+        const std::size_t after = run.out.find(c.after, progress);
+        ASSERT_NE(after, std::string::npos) << run.out;
+        // The terminal turns the newline into \r\n.
+        EXPECT_EQ(run.out.substr(after - 2, 2), "\r\n") << run.out;
+        std::filesystem::remove(path("stream"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.y4m")));
+}
+
 TEST_F(CliTest, StrengthZeroCopiesTheStream) {
     const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C444", 176, 144, "444", 2, 1);
     write_file(path("in.y4m"), in);
