@@ -57,7 +57,7 @@ TEST_F(CliTest, InspectAtStrengthZeroShowsThatNothingChanges) {
     ASSERT_EQ(json.status, 0) << json.err;
     for (const std::string& line : lines_of(json.out)) {
         EXPECT_NE(line.find("\"strength\":0,\"unchanged\":true,"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"gain\":null}}"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"gain\":null},\"applied\":null,"), std::string::npos) << line;
         EXPECT_EQ(line.find("\"gain\":null,"), std::string::npos) << line;
     }
     const RunResult table = zanfor("inspect in.y4m --strength 0");
