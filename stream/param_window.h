@@ -19,6 +19,8 @@ public:
     void restart(uint32_t frames);
     void push(ZanforModeParams params);
     uint32_t size() const { return count_; }
+    // The entry pushed last; at least one held.
+    ZanforModeParams newest() const { return entries_[(next_ + capacity_ - 1) % capacity_]; }
     // The parameters of the lower median entry, ordered by level; at least one held.
     ZanforModeParams median() const;
 

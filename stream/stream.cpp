@@ -49,6 +49,39 @@ int stored_value(const Enum& field) {
     return value;
 }
 
+// Whether the smoothing restarts at this frame; updates the scene state.
+// A cut keeps the scene before it aside for a few frames: when the picture
+// comes back to it (after a flash, or a frame or two of something else),
+// the old scene's window is taken up again, without the frames between.
+bool judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnail, uint32_t smooth_frames) {
+    using zanfor::stream::is_scene_cut;
+    const bool restart = s.restart || !s.have_thumbnail;
+    bool cut = restart;
+    if (!restart && s.earlier.frames_left > 0 && !is_scene_cut(s.earlier.thumbnail, thumbnail)) {
+        // The frames between count as the last frame before them, so the
+        // window spans as many frames as it would have.
+        s.window = s.earlier.window;
+        const ZanforModeParams last = s.window.newest();
+        for (uint32_t i = s.earlier.frames_left; i <= ZanforStream::kReturnFrames; ++i) s.window.push(last);
+        s.earlier.frames_left = 0;
+    } else if (!restart && is_scene_cut(s.thumbnail, thumbnail)) {
+        if (s.earlier.frames_left == 0) {
+            s.earlier.window = s.window;
+            s.earlier.thumbnail = s.thumbnail;
+        }
+        s.earlier.frames_left = ZanforStream::kReturnFrames;
+        cut = true;
+    } else if (s.earlier.frames_left > 0) {
+        --s.earlier.frames_left;
+    }
+    if (restart) s.earlier.frames_left = 0;
+    if (cut) s.window.restart(smooth_frames);
+    s.thumbnail = thumbnail;
+    s.have_thumbnail = true;
+    s.restart = false;
+    return cut;
+}
+
 void fill_map(ZanforFramePlan& plan) {
     if (plan.strength == 0) {
         for (unsigned p = 0; p < 256; ++p) plan.map[p] = static_cast<uint8_t>(p);
@@ -145,12 +178,7 @@ int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t strid
     const ZanforModeParams raw = raw_params(base, stride, area, settings);
     const uint8_t* origin = base + static_cast<std::size_t>(area.y) * stride + area.x;
     const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, stride, area.width, area.height);
-    const bool cut = s.restart || !s.have_thumbnail || zanfor::stream::is_scene_cut(s.thumbnail, thumbnail);
-    s.thumbnail = thumbnail;
-    s.have_thumbnail = true;
-    s.restart = false;
-
-    if (cut) s.window.restart(settings.smooth_frames);
+    const bool cut = judge_scene(s, thumbnail, settings.smooth_frames);
     s.window.push(raw);
     const ZanforModeParams applied = settings.smooth_frames == 0 ? raw : s.window.median();
 

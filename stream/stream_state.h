@@ -20,4 +20,13 @@ struct ZanforStream {
     zanfor::stream::ParamWindow window;
     // The next frame starts a new scene whatever it shows.
     bool restart = true;
+
+    // The scene before the last cut, while the picture may still return
+    // to it: a short event that looks like a cut (a flash) must not end it.
+    static constexpr uint32_t kReturnFrames = 5;
+    struct EarlierScene {
+        zanfor::stream::ParamWindow window;
+        zanfor::stream::Thumbnail thumbnail{};
+        uint32_t frames_left = 0;  // 0: none kept
+    } earlier;
 };

@@ -16,9 +16,21 @@ add_test(NAME install_to_prefix
         -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/install_to_prefix.cmake)
 set_tests_properties(install_to_prefix PROPERTIES FIXTURES_SETUP zanfor_installed)
 
+# The host modules this build makes, where each host looks for them.
+set(installed_hosts "")
+if(TARGET zanfor_vlc)
+    list(APPEND installed_hosts "${CMAKE_INSTALL_LIBDIR}/vlc/plugins/video_filter/libzanfor_plugin.so")
+endif()
+if(TARGET zanfor_mlt)
+    list(APPEND installed_hosts "${CMAKE_INSTALL_LIBDIR}/mlt-7/libmltzanfor.so"
+        "${CMAKE_INSTALL_DATADIR}/mlt-7/zanfor/filter_zanfor.yml")
+endif()
+string(REPLACE ";" "|" installed_hosts "${installed_hosts}")
+
 add_test(NAME installed_tree
     COMMAND ${CMAKE_COMMAND}
         -DPREFIX=${consumer_prefix} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+        "-DHOST_FILES=${installed_hosts}"
         -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
         -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check_installed_tree.cmake)

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Checks the installed tree: the library with its SONAME link chain, the
-# header, and package files that name neither internal target
+# header, the host modules the build made (HOST_FILES, relative to the
+# prefix, separated by |), and package files that name neither internal target
 # (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build
 # tree, so the tree works from wherever it lies.
 #
 #   cmake -DPREFIX=<prefix> -DLIBDIR=<libdir> -DINCLUDEDIR=<includedir>
-#         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> -P check_installed_tree.cmake
+#         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> [-DHOST_FILES=<a|b>] -P check_installed_tree.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(lib "${PREFIX}/${LIBDIR}")
@@ -20,6 +21,12 @@ foreach(file IN LISTS package_files ITEMS
         "${lib}/libZanfor_RizAzerIdez.so.2.0.0")
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+string(REPLACE "|" ";" host_files "${HOST_FILES}")
+foreach(file IN LISTS host_files)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "host module not installed: ${PREFIX}/${file}")
     endif()
 endforeach()
 if(NOT target_files)

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: BSD-2-Clause
+"""The steady-video figures of docs/steady-video.md in one run.
+
+Makes the constructed clips with ffmpeg from the dark sample clip, runs
+`zanfor enhance` and `zanfor inspect` on them, compares the outputs with
+numpy (and with the library itself through ctypes) and prints the table.
+
+    bench/steady_video.py [BUILD_DIR] [SAMPLES_DIR]
+"""
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "default"))
+SAMPLES = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "..", "shared", "samples"))
+ZANFOR = os.path.join(BUILD, "bin", "zanfor")
+CLIP = os.path.join(SAMPLES, "coffee_dark_pan_352x288_30f.y4m")
+SECOND = os.path.join(SAMPLES, "camera_720x576_dark.pgm")
+LIBRARY = ctypes.CDLL(os.path.join(BUILD, "src", "libZanfor_RizAzerIdez.so"))
+
+
+def run(*args):
+    subprocess.run(args, check=True, stdin=subprocess.DEVNULL)
+
+
+def ffmpeg(*args):
+    run("ffmpeg", "-v", "error", "-nostdin", "-y", *args)
+
+
+def read_y4m(path):
+    """The luma planes of a 4:2:0 Y4M file, as int arrays."""
+    data = open(path, "rb").read()
+    end = data.index(b"\n")
+    fields = data[:end].split()
+    width = int(next(f for f in fields if f.startswith(b"W"))[1:])
+    height = int(next(f for f in fields if f.startswith(b"H"))[1:])
+    size = width * height + 2 * ((width + 1) // 2) * ((height + 1) // 2)
+    frames, at = [], end + 1
+    while at < len(data):
+        at = data.index(b"\n", at) + 1
+        frames.append(np.frombuffer(data, np.uint8, width * height, at).reshape(height, width).astype(np.int32))
+        at += size
+    return frames
+
+
+def library(frame, mode, strength):
+    plane = np.ascontiguousarray(frame, dtype=np.uint8)
+    height, width = plane.shape
+    LIBRARY.ContrastEnhanceInterface(plane.ctypes.data_as(ctypes.c_void_p), width, width, height, mode, strength)
+    return plane.astype(np.int32)
+
+
+def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10):
+    out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}.y4m")
+    run(ZANFOR, "enhance", os.path.join(work, name + ".y4m"), out, "--mode", str(mode), "--strength", str(strength),
+        "--smooth", str(smooth), "--active-area", area, "--edges", edges, "-q")
+    return read_y4m(out)
+
+
+def inspect(work, name, smooth, area="full"):
+    text = subprocess.run([ZANFOR, "inspect", os.path.join(work, name + ".y4m"), "--strength", "10", "--smooth",
+                           str(smooth), "--active-area", area, "--json", "-q"], check=True, capture_output=True,
+                          text=True).stdout
+    return [json.loads(line) for line in text.splitlines()]
+
+
+def make_clips(work):
+    scaled = "scale=720:576"
+    ffmpeg("-i", CLIP, "-vf", scaled, "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/plain.y4m")
+    ffmpeg("-i", CLIP, "-vf", scaled + ",drawbox=x=160:y=480:w=400:h=44:color=white:t=fill:enable='between(n,10,19)'",
+           "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/subtitle.y4m")
+    ffmpeg("-i", CLIP, "-vf", scaled + ",fade=t=in:s=0:n=30", "-pix_fmt", "yuv420p", "-frames:v", "30",
+           f"{work}/fade.y4m")
+    ffmpeg("-loop", "1", "-i", SECOND, "-vf", "crop=680:544:x='n*2':y='n',scale=720:576,format=yuv420p",
+           "-frames:v", "30", f"{work}/second.y4m")
+    # The cut: the two clips' frames one after the other, under one header.
+    with open(f"{work}/cut.y4m", "wb") as cut:
+        for i, name in enumerate(("plain", "second")):
+            data = open(f"{work}/{name}.y4m", "rb").read()
+            body = data[data.index(b"\n") + 1:]
+            cut.write((data[:data.index(b"\n") + 1] if i == 0 else b"") + body)
+    ffmpeg("-i", CLIP, "-vf", "scale=720:432", "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/picture.y4m")
+    ffmpeg("-i", f"{work}/picture.y4m", "-vf", "pad=720:576:0:72:black", "-pix_fmt", "yuv420p", "-frames:v", "30",
+           f"{work}/letterbox.y4m")
+    ffmpeg("-i", CLIP, "-vf", "scale=854:480", "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/wide.y4m")
+    # 854 x 480, every row one value: a vertical ramp through the shadows.
+    ffmpeg("-f", "lavfi", "-i", "color=c=black:s=854x480:d=1,format=gray,geq=lum='16+Y/4'", "-frames:v", "3",
+           "-pix_fmt", "yuv420p", f"{work}/rows.y4m")
+
+
+def main():
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="steady-video-") as work:
+        make_clips(work)
+
+        for mode in (1, 2):
+            moved = {}
+            for smooth in (0, 25):
+                plain = enhance(work, "plain", mode, smooth)
+                boxed = enhance(work, "subtitle", mode, smooth)
+                diffs = [np.abs(p[:480] - b[:480]) for p, b in zip(plain, boxed)]
+                moved[smooth] = (max(d.max() for d in diffs), max(d.mean() for d in diffs))
+            rows.append((f"subtitle box, frames 10-19, mode {mode}: picture above the box, largest change "
+                         f"(largest frame mean)", "≤ 1 (mode 1)",
+                         f"{moved[0][0]} ({moved[0][1]:.2f})", f"{moved[25][0]} ({moved[25][1]:.2f})"))
+
+        cuts = [r["frame"] for r in inspect(work, "cut", 25) if r["scene_cut"]]
+        for mode in (1, 2):
+            single = enhance(work, "cut", mode, 0)
+            smooth = enhance(work, "cut", mode, 25)
+            worst = max(abs(s.mean() - p.mean()) for s, p in zip(smooth[31:], single[31:]))
+            rows.append((f"hard cut at frame 30, mode {mode}: from frame 31, largest |mean - per-frame mean|",
+                         "≤ 1", "0 (is the per-frame output)", f"{worst:.2f}"))
+        rows.append(("hard cut: frames reported as scene cuts (--smooth 25)", "0 and 30", "", ", ".join(map(str, cuts))))
+
+        source = read_y4m(f"{work}/fade.y4m")
+        fades = [r["frame"] for r in inspect(work, "fade", 25) if r["scene_cut"]]
+        for mode in (1, 2):
+            worst = {}
+            for smooth in (0, 25):
+                out = enhance(work, "fade", mode, smooth)
+                steps = [out[f].mean() - out[f - 1].mean() for f in range(1, len(out))
+                         if source[f].mean() > source[f - 1].mean()]
+                worst[smooth] = min(steps)
+            rows.append((f"30-frame fade-in, mode {mode}: worst output mean step while the input brightens",
+                         "≥ 0", f"{worst[0]:+.2f}", f"{worst[25]:+.2f}"))
+        rows.append(("fade-in: frames reported as scene cuts (--smooth 25)", "0", "", ", ".join(map(str, fades))))
+
+        box = read_y4m(f"{work}/letterbox.y4m")
+        for mode in (1, 2):
+            alone = enhance(work, "picture", mode, 25)
+            result = {}
+            for area in ("full", "auto"):
+                out = enhance(work, "letterbox", mode, 25, area)
+                inside = max(np.abs(o[72:504] - a).max() for o, a in zip(out, alone))
+                bars = max(max(np.abs(o[:72] - b[:72]).max(), np.abs(o[504:] - b[504:]).max())
+                           for o, b in zip(out, box))
+                result[area] = (inside, bars)
+            rows.append((f"letterbox 720x432 in 72-row bars, mode {mode}: inside against the picture alone, "
+                         "largest difference; bars, largest change", "0; 0",
+                         f"{result['full'][0]}; {result['full'][1]} (full)",
+                         f"{result['auto'][0]}; {result['auto'][1]} (auto)"))
+
+        ramp = read_y4m(f"{work}/rows.y4m")
+        wide = read_y4m(f"{work}/wide.y4m")
+        for mode in (1, 2):
+            whole = enhance(work, "rows", mode, 0, edges="whole")
+            lib = enhance(work, "rows", mode, 0, edges="library")
+            one_value = all((f == f[:, :1]).all() for f in whole)
+            equal = all((o == library(i, mode, 10)).all() for o, i in zip(lib, ramp))
+            wide_lib = enhance(work, "wide", mode, 0, edges="library")
+            wide_whole = enhance(work, "wide", mode, 0, edges="whole")
+            jump = {name: np.mean([abs(o[:, 840:848].mean() - o[:, 848:].mean()) for o in out])
+                    for name, out in (("library", wide_lib), ("whole", wide_whole))}
+            source_jump = np.mean([abs(i[:, 840:848].mean() - i[:, 848:].mean()) for i in wide])
+            rows.append((f"854x480 rows of one value, mode {mode}: rows still one value (whole); output = "
+                         "library's bytes (library)", "yes; yes", f"equal: {'yes' if equal else 'no'}",
+                         f"one value: {'yes' if one_value else 'no'}"))
+            rows.append((f"854x480 clip, mode {mode}: |mean of columns 840-847 - mean of 848-853| "
+                         f"(input {source_jump:.2f})", "as the input", f"{jump['library']:.2f} (library)",
+                         f"{jump['whole']:.2f} (whole)"))
+
+    print("| clip and measure | target | per frame / full / library | stream |")
+    print("|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(str(c) for c in row) + " |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
+# One melt run through the MLT filter, checked frame by frame.
+#
+#   run_melt_case.sh WIDTHxHEIGHT CHROMA CONSUMER MODE STRENGTH MESSAGE FILTER [PROPERTY=VALUE...]
+#
+# Makes a Y4M clip of CHROMA (420, 422, 444, mono) and has melt's avformat
+# consumer write it as Y4M with the CONSUMER properties ("pix_fmt=yuv420p
+# ...") twice: once as it is, once through -filter FILTER (zanfor or
+# zanfor:ARG) with the properties. Every frame of the second must hold
+# the library's result for MODE and STRENGTH (0 0: the frame unchanged)
+# and the chroma of the first: MLT resamples 4:2:0 chroma on its own, so
+# the filter's duty is to leave MLT's chroma as it would be without it.
+# MESSAGE, unless it is "-", is a text every warning and error of the
+# filter must name; with "-" the filter must give neither.
+#
+# CONSUMER "query" runs melt -query filter=zanfor instead and checks that the
+# metadata describes the filter and both properties.
+#
+# MLT_REPOSITORY replaces MLT's whole module set, so the test repository
+# holds links to the system's core and avformat modules beside the filter.
+# Environment: HOST_FRAMES (the checker), MELT, MLT_SYSTEM_MODULES (the
+# system's module folder), and either MLT_MODULE (the build's module,
+# linked into a new folder) or INSTALLED_PREFIX and INSTALLED_LIBDIR (an
+# installed tree, copied; its <libdir>/mlt-7 becomes the repository, as
+# the README shows, so the module must find the library and its metadata
+# there by itself).
+set -euo pipefail
+[ $# -ge 7 ] || { echo "usage: $0 WIDTHxHEIGHT CHROMA CONSUMER MODE STRENGTH MESSAGE FILTER [PROPERTY=VALUE...]" >&2; exit 2; }
+size=$1 chroma=$2 mode=$4 strength=$5 message=$6
+read -ra consumer <<<"$3"
+shift 6
+frames=6
+
+. "$(dirname "$0")/../../common/tests/host_case.sh"
+make_work_dir mlt
+if [ -n "${INSTALLED_PREFIX:-}" ]; then
+    cp -a "$INSTALLED_PREFIX" "$work/prefix"
+    repository=$work/prefix/$INSTALLED_LIBDIR/mlt-7
+else
+    repository=$work/repository
+    mkdir "$repository"
+    ln -s "$MLT_MODULE" "$repository/"
+fi
+ln -s "$MLT_SYSTEM_MODULES/libmltcore.so" "$MLT_SYSTEM_MODULES/libmltavformat.so" "$repository/"
+export MLT_REPOSITORY=$repository
+
+if [ "${consumer[0]}" = query ]; then
+    "$MELT" -query filter=zanfor </dev/null >"$work/query.txt" 2>&1 || { cat "$work/query.txt"; exit 1; }
+    for text in "identifier: zanfor" "license: BSD-2-Clause" "identifier: mode" "- dark-curve" \
+                "- black-stretch" "default: black-stretch" "identifier: strength" "minimum: 0" \
+                "maximum: 10" "default: 5"; do
+        grep -qF -- "$text" "$work/query.txt" || {
+            cat "$work/query.txt"; echo "melt -query does not show '$text'" >&2; exit 1; }
+    done
+    echo "melt -query describes the filter"
+    exit 0
+fi
+
+"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "$chroma"
+run_melt() {
+    local out=$1
+    shift
+    # melt reads keys from its standard input and may wait for them.
+    "$MELT" -silent "$work/in.y4m" "$@" -consumer "avformat:$out" "${consumer[@]}" \
+        </dev/null >>"$work/melt.log" 2>&1 || {
+        cat "$work/melt.log"; echo "melt failed" >&2; exit 1; }
+}
+run_melt "$work/without.y4m"
+: >"$work/melt.log"
+run_melt "$work/out.y4m" -filter "$@"
+check_module_messages "$work/melt.log" '^\[filter zanfor\]' "$message"
+"$HOST_FRAMES" check "$work/in.y4m" "$work/out.y4m" planar "$mode" "$strength" "$frames" "$work/without.y4m"

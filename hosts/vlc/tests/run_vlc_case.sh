@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
+# One transcode through the VLC module, checked frame by frame.
+#
+#   run_vlc_case.sh WIDTHxHEIGHT CHROMA VCODEC LAYOUT VFILTER MODE STRENGTH MESSAGE [VLC OPTION...]
+#
+# Makes a Y4M clip of CHROMA (420, 422, 444, mono), has cvlc transcode it to
+# raw VCODEC in AVI through vfilter=VFILTER, then checks that every output
+# frame holds the library's result for MODE and STRENGTH (0 0: the frame
+# unchanged) in the output LAYOUT. MESSAGE, unless it is "-", is a text
+# that every warning and error of the module must name (at least one, and
+# at most one warning); with "-" the module must give neither.
+#
+# Environment: HOST_FRAMES (the checker), CVLC, and either VLC_MODULE and
+# ZANFOR_LIBRARY (the build's files) or INSTALLED_LIBDIR (an installed
+# <prefix>/<libdir>, copied with its layout: the module must find the
+# library there by itself).
+# VLC refuses to run as root: as root, cvlc runs as nobody (65534), so the
+# module, the library and the clip are copied into a temporary folder that
+# user can read, wherever the build tree lies.
+set -euo pipefail
+[ $# -ge 8 ] || { echo "usage: $0 WIDTHxHEIGHT CHROMA VCODEC LAYOUT VFILTER MODE STRENGTH MESSAGE [VLC OPTION...]" >&2; exit 2; }
+size=$1 chroma=$2 vcodec=$3 layout=$4 vfilter=$5 mode=$6 strength=$7 message=$8
+shift 8
+frames=6
+
+. "$(dirname "$0")/../../common/tests/host_case.sh"
+make_work_dir vlc
+mkdir "$work/lib" "$work/home"
+if [ -n "${INSTALLED_LIBDIR:-}" ]; then
+    cp -a "$INSTALLED_LIBDIR"/libZanfor_RizAzerIdez.so* "$INSTALLED_LIBDIR/vlc" "$work/lib/"
+    plugins=$work/lib/vlc/plugins
+    library_path=
+else
+    mkdir "$work/plugins"
+    cp "$VLC_MODULE" "$work/plugins/"
+    cp "$ZANFOR_LIBRARY" "$work/lib/"
+    plugins=$work/plugins
+    library_path=$work/lib
+fi
+"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "$chroma"
+chmod -R a+rX "$work"
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    chown 65534:65534 "$work/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+else
+    chmod 700 "$work/home"
+fi
+
+# VLC_PLUGIN_PATH adds the folder to VLC's own plugins; no plugin cache, so
+# the copied module is always scanned.
+if [ "$vcodec" = play ]; then
+    route=(--verbose=2 --vout=dummy --aout=dummy "--video-filter=$vfilter" "$work/in.y4m")
+else
+    route=(--verbose=1 "$work/in.y4m"
+        --sout "#transcode{vcodec=$vcodec,vfilter=$vfilter}:std{access=file,mux=avi,dst=$work/home/out.avi}")
+fi
+status=0
+(cd "$work/home" && "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
+    LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache "$@" "${route[@]}" vlc://quit) \
+    </dev/null >"$work/vlc.log" 2>&1 || status=$?
+if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
+    cat "$work/vlc.log"
+    echo "cvlc failed (status $status) or wrote nothing" >&2
+    exit 1
+fi
+
+check_module_messages "$work/vlc.log" 'zanfor filter (warning|error)' "$message"
+# A warning about the pictures is given once per stream.
+warnings=$(grep -c 'zanfor filter warning' "$work/vlc.log" || true)
+if [ "$warnings" -gt 1 ]; then
+    cat "$work/vlc.log"; echo "$warnings warnings from the module, not one" >&2; exit 1
+fi
+
+if [ "$vcodec" = play ]; then
+    grep -qF "zanfor filter debug: I420 $size, mode $mode, strength $strength" "$work/vlc.log" || {
+        cat "$work/vlc.log"; echo "the module did not filter the played pictures" >&2; exit 1; }
+    echo "played through the module: mode $mode, strength $strength"
+    exit 0
+fi
+# The encoder drops the last frame when the stream ends.
+"$HOST_FRAMES" check "$work/in.y4m" "$work/home/out.avi" "$layout" "$mode" "$strength" $((frames - 1))
