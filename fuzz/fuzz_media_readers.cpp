@@ -10,7 +10,7 @@
 //   raw size  width 170 + byte % 24, height 140 + byte % 16, so that odd and
 //             too-small sizes come up as well as accepted ones
 //
-// Any input may be refused, but only with ToolError. A frame that is read
+// Any input may be refused, but only with MediaError. A frame that is read
 // must have the header's geometry and be the next bytes of the input, and
 // writing the frames back with the reader's own writer must give the input
 // again (for PGM, the samples after a header written afresh).
@@ -32,15 +32,16 @@
 #include "input_file.h"
 #include "input_format.h"
 #include "output_file.h"
-#include "pgm.h"
+#include "netpbm.h"
+#include "png_picture.h"
 #include "raw_yuv.h"
-#include "tool_error.h"
+#include "media_error.h"
 #include "y4m_stream.h"
 #include "zanfor_rizazeridez.h"
 
 namespace {
 
-using namespace zanfor::cli;
+using namespace zanfor::media;
 
 constexpr uint8_t kFromPipe = 0x01;
 constexpr uint8_t kRaw = 0x02;
@@ -119,15 +120,16 @@ std::unique_ptr<InputFile> open_input(std::span<const uint8_t> data, bool from_p
 
 std::unique_ptr<FrameInput> open_reader(InputFile& file, uint8_t flags, std::span<const uint8_t> raw_size) {
     if (flags & kRaw) {
-        constexpr ChromaLayout kLayouts[] = {ChromaLayout::k420, ChromaLayout::k422, ChromaLayout::k444,
-                                             ChromaLayout::kMono};
-        const FrameGeometry geometry{170u + raw_size[0] % 24u, 140u + raw_size[1] % 16u, kLayouts[(flags >> 2) & 3]};
+        constexpr ChromaLayout kLayouts[] = {ChromaLayout::k420, ChromaLayout::k422,       ChromaLayout::k411,
+                                             ChromaLayout::k444, ChromaLayout::k444Alpha, ChromaLayout::kMono};
+        const FrameGeometry geometry{170u + raw_size[0] % 24u, 140u + raw_size[1] % 16u,
+                                     kLayouts[((flags >> 2) & 7) % 6]};
         return std::make_unique<RawYuvInput>(file, geometry);
     }
     switch (detect_input_format(file.peek(kFormatHeadBytes), file.name())) {
         case InputFormat::kY4m: return std::make_unique<Y4mInput>(file);
-        case InputFormat::kPgm: return std::make_unique<PgmInput>(file);
-        case InputFormat::kPng: return nullptr;  // libpng's reader is not fuzzed here
+        case InputFormat::kNetpbm: return std::make_unique<NetpbmInput>(file);
+        case InputFormat::kPng: return std::make_unique<PngInput>(file);
     }
     return nullptr;
 }
@@ -147,14 +149,17 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
 
     const FrameGeometry geometry = reader->geometry();
     const auto* y4m = dynamic_cast<const Y4mInput*>(reader.get());
-    const bool pgm = dynamic_cast<const PgmInput*>(reader.get()) != nullptr;
+    const auto* netpbm = dynamic_cast<const NetpbmInput*>(reader.get());
+    const bool png = dynamic_cast<const PngInput*>(reader.get()) != nullptr;
+    const bool picture = netpbm || png;
+    const std::size_t channels = netpbm && std::string(netpbm->format_name()) == "PPM" ? 3 : 1;
     check(geometry.width >= ENHANCE_MIN_WIDTH && geometry.width <= ENHANCE_MAX_WIDTH &&
               geometry.height >= ENHANCE_MIN_HEIGHT && geometry.height <= ENHANCE_MAX_HEIGHT,
           "an accepted frame size is outside the library's range");
-    if (pgm) check(geometry.chroma == ChromaLayout::kMono, "a PGM picture has chroma");
+    if (picture) check(geometry.chroma == ChromaLayout::kMono, "a picture has chroma planes");
 
     Expected expected;
-    expected.stored_bytes = pgm ? geometry.luma_bytes() : geometry.frame_bytes();
+    expected.stored_bytes = netpbm ? geometry.luma_bytes() * channels : geometry.frame_bytes();
     if (y4m) {
         const std::string& line = y4m->header().line;
         check(line.size() <= file_bytes.size() && std::memcmp(line.data(), file_bytes.data(), line.size()) == 0,
@@ -170,7 +175,7 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     Descriptor output_read, output_write;
     std::optional<OutputFile> output;
     std::unique_ptr<FrameOutput> writer;
-    if (make_pipe(output_read, output_write, 2 * file_bytes.size() + 16384)) {
+    if (!png && make_pipe(output_read, output_write, 2 * file_bytes.size() + 16384)) {
         output.emplace(output_write.path(), &file.identity());
         writer = reader->make_output(*output);
     }
@@ -184,7 +189,16 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
         check(frame.deferred.count == 0, "deferred bytes left after complete_frame");
         check(frame.number == frames, "frames are numbered out of order");
         check(frame.width == geometry.width && frame.height == geometry.height, "a frame's size is not the header's");
-        check(!frame.luma_derived, "a plane format derived its luma");
+        if (png) {
+            // Decoded samples: only their amount can be checked here.
+            const std::size_t per_pixel = frame.bytes.size() / geometry.luma_bytes();
+            check(frame.bytes.size() % geometry.luma_bytes() == 0 && per_pixel >= 1 && per_pixel <= 4,
+                  "a PNG picture has the wrong number of samples");
+            check(frame.luma_derived == (per_pixel != 1), "a PNG picture's luma is not where its samples say");
+            check(!reader->read(frame), "a PNG input gave a second picture");
+            return;
+        }
+        check(frame.luma_derived == (channels == 3), "a picture's luma is not where its samples say");
         check(frame.bytes.size() == frame.luma_offset + expected.stored_bytes, "a frame's planes have the wrong size");
         if (y4m) {
             if (frames == 0) first_frame_line = frame.luma_offset;
@@ -192,8 +206,8 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
         } else {
             check(frame.luma_offset == 0, "a frame without a FRAME line has its luma elsewhere");
         }
-        if (pgm) {
-            check(frame.bytes.size() <= file_bytes.size(), "a PGM picture is larger than its file");
+        if (netpbm) {
+            check(frame.bytes.size() <= file_bytes.size(), "a netpbm picture is larger than its file");
             expected.consumed = file_bytes.size() - frame.bytes.size();
         }
         check(expected.consumed + frame.bytes.size() <= file_bytes.size() &&
@@ -216,15 +230,14 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     output.reset();
     output_write.reset();
     const std::vector<uint8_t> written = read_all(output_read.get());
-    if (pgm) {
-        const std::string header =
-            "P5\n" + std::to_string(geometry.width) + " " + std::to_string(geometry.height) + "\n255\n";
-        check(written.size() == header.size() + geometry.luma_bytes() &&
-                  std::memcmp(written.data(), header.data(), header.size()) == 0,
-              "the PGM writer's header is not the picture's");
-        check(std::memcmp(written.data() + header.size(), file_bytes.data() + file_bytes.size() - geometry.luma_bytes(),
-                          geometry.luma_bytes()) == 0,
-              "the PGM writer changed the samples");
+    if (netpbm) {
+        const std::string header = std::string(channels == 3 ? "P6" : "P5") + "\n" + std::to_string(geometry.width) +
+                                   " " + std::to_string(geometry.height) + "\n255\n";
+        const std::size_t samples = geometry.luma_bytes() * channels;
+        check(written.size() == header.size() + samples && std::memcmp(written.data(), header.data(), header.size()) == 0,
+              "the netpbm writer's header is not the picture's");
+        check(std::memcmp(written.data() + header.size(), file_bytes.data() + file_bytes.size() - samples, samples) == 0,
+              "the netpbm writer changed the samples");
     } else {
         check(written.size() == file_bytes.size() && std::memcmp(written.data(), file_bytes.data(), written.size()) == 0,
               "writing the frames back does not give the input");
@@ -245,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     try {
         run(rest, flags, raw_size);
-    } catch (const ToolError&) {
+    } catch (const MediaError&) {
         // A refusal with the tool's own message: the expected way to fail.
     }
     return 0;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: BSD-2-Clause
 /*
  * The VLC 3 video filter "zanfor": enhances the contrast of the luma plane
- * of every picture through ContrastEnhanceInterface; chroma passes unchanged.
+ * of every picture through the stream layer, one stream per filter, so the
+ * parameters may be smoothed across pictures; chroma passes unchanged. A
+ * flush (a seek) restarts the stream; VLC opens a new filter when the
+ * format changes.
  *
- *   vlc --video-filter=zanfor --zanfor-mode=dark-curve --zanfor-strength=7 in.mkv
+ *   vlc --video-filter=zanfor --zanfor-mode=dark-curve --zanfor-smooth=25 in.mkv
  *   cvlc in.mkv --sout '#transcode{vcodec=I420,vfilter=zanfor{strength=7}}:std{...}'
  *
  * The decoder's picture may be shared (a reference frame, a picture still
@@ -44,7 +47,17 @@ static const char *const mode_texts[] = {
     N_("Dark-region curve: deepens the shadows"),
     N_("Black-level stretch: stretches from the black level to full scale"),
 };
-static const char *const chain_options[] = { "mode", "strength", NULL };
+static const char *const area_names[] = ZANFOR_HOST_ACTIVE_AREA_NAMES;
+static const char *const area_texts[] = {
+    N_("The whole picture"),
+    N_("Only the picture inside steady near-black letterbox or pillarbox bars"),
+};
+static const char *const edges_names[] = ZANFOR_HOST_EDGES_NAMES;
+static const char *const edges_texts[] = {
+    N_("The last width mod 8 samples of each row get the picture's map too"),
+    N_("Exactly the library's bytes: those samples stay as they are"),
+};
+static const char *const chain_options[] = { "mode", "strength", "smooth", "active-area", "edges", NULL };
 
 static int Open(vlc_object_t *);
 static void Close(vlc_object_t *);
@@ -66,12 +79,23 @@ vlc_module_begin()
                            0, ENHANCE_STRENGTH_MAX, N_("Strength"),
                            N_("Effect level: 0 passes pictures through, 10 is the strongest"),
                            false)
+    add_integer_with_range(CFG_PREFIX "smooth", ZANFOR_HOST_DEFAULT_SMOOTH, 0,
+                           ZANFOR_STREAM_MAX_SMOOTH, N_("Smoothing"),
+                           N_("Pictures over which the parameters are smoothed, restarted at "
+                              "scene cuts and seeks; 0 judges every picture alone"),
+                           false)
+    add_string(CFG_PREFIX "active-area", ZANFOR_HOST_DEFAULT_ACTIVE_AREA_NAME, N_("Active area"),
+               N_("The part of the picture that is judged and enhanced: full or auto"), false)
+        change_string_list(area_names, area_texts)
+    add_string(CFG_PREFIX "edges", ZANFOR_HOST_DEFAULT_EDGES_NAME, N_("Edges"),
+               N_("whole: every sample of a row is enhanced; library: exactly the library's bytes"),
+               false)
+        change_string_list(edges_names, edges_texts)
     set_callbacks(Open, Close)
 vlc_module_end()
 
 struct filter_sys_t {
-    EnhanceMode mode;
-    EnhanceStrength strength;
+    ZanforStream *stream;
     bool pass_through;   /* strength 0 or a size the library refuses */
     bool warned;         /* the one warning about unusable pictures was given */
 };
@@ -119,8 +143,7 @@ static picture_t *Filter(filter_t *filter, picture_t *in)
     uint8_t *base;
     uint32_t stride, width, height;
     if (!visible_luma(&filter->fmt_in.video, out, &base, &stride, &width, &height) ||
-        ContrastEnhanceInterface(base, stride, width, height, sys->mode, sys->strength) !=
-            ENHANCE_STATUS_OK) {
+        zanfor_stream_process(sys->stream, base, stride, width, height, NULL) != 0) {
         if (!sys->warned) {
             msg_Warn(filter, "a picture's luma plane does not hold its %ux%u format; "
                      "such pictures pass through unchanged",
@@ -129,6 +152,12 @@ static picture_t *Filter(filter_t *filter, picture_t *in)
         }
     }
     return out;
+}
+
+/* A seek: the next picture starts a new scene. */
+static void Flush(filter_t *filter)
+{
+    zanfor_stream_reset(filter->p_sys->stream);
 }
 
 static int Open(vlc_object_t *object)
@@ -147,28 +176,32 @@ static int Open(vlc_object_t *object)
     }
 
     config_ChainParse(filter, CFG_PREFIX, chain_options, filter->p_cfg);
-    char *mode_name = var_CreateGetString(filter, CFG_PREFIX "mode");
-    const EnhanceMode mode = zanfor_host_mode_from_name(mode_name);
-    const int64_t strength = var_CreateGetInteger(filter, CFG_PREFIX "strength");
-    if (mode == 0) {
-        msg_Err(filter, "unknown mode \"%s\": use dark-curve or black-stretch",
-                mode_name != NULL ? mode_name : "");
-        free(mode_name);
+    char *mode = var_CreateGetString(filter, CFG_PREFIX "mode");
+    char *active_area = var_CreateGetString(filter, CFG_PREFIX "active-area");
+    char *edges = var_CreateGetString(filter, CFG_PREFIX "edges");
+    ZanforStreamSettings settings;
+    const char *refused = zanfor_host_settings(
+        mode, var_CreateGetInteger(filter, CFG_PREFIX "strength"),
+        var_CreateGetInteger(filter, CFG_PREFIX "smooth"), active_area, edges, &settings);
+    if (refused != NULL)
+        msg_Err(filter, "mode \"%s\", active area \"%s\", edges \"%s\": %s",
+                mode != NULL ? mode : "", active_area != NULL ? active_area : "",
+                edges != NULL ? edges : "", refused);
+    free(mode);
+    free(active_area);
+    free(edges);
+    if (refused != NULL)
         return VLC_EGENERIC;
-    }
-    free(mode_name);
-    if (strength < 0 || strength > ENHANCE_STRENGTH_MAX) {
-        msg_Err(filter, "strength %" PRId64 " is outside 0 to %u", strength,
-                (unsigned)ENHANCE_STRENGTH_MAX);
-        return VLC_EGENERIC;
-    }
 
     filter_sys_t *sys = malloc(sizeof(*sys));
     if (sys == NULL)
         return VLC_ENOMEM;
-    sys->mode = mode;
-    sys->strength = (EnhanceStrength)strength;
-    sys->pass_through = strength == 0;
+    sys->stream = zanfor_stream_new(&settings);
+    if (sys->stream == NULL) {
+        free(sys);
+        return VLC_ENOMEM;
+    }
+    sys->pass_through = settings.strength == 0;
     sys->warned = false;
     if (!zanfor_host_size_accepted(fmt->i_visible_width, fmt->i_visible_height)) {
         msg_Warn(filter, "pictures of %ux%u are outside %ux%u to %ux%u: they pass through unchanged",
@@ -176,17 +209,21 @@ static int Open(vlc_object_t *object)
                  ENHANCE_MIN_HEIGHT, ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
         sys->pass_through = true;
     }
-    msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u%s", (const char *)&fmt->i_chroma,
-            fmt->i_visible_width, fmt->i_visible_height, (unsigned)sys->mode,
-            (unsigned)sys->strength, sys->pass_through ? ", passing through" : "");
+    msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u, smoothing %u, active area %s, edges %s%s",
+            (const char *)&fmt->i_chroma, fmt->i_visible_width, fmt->i_visible_height,
+            (unsigned)settings.mode, (unsigned)settings.strength, (unsigned)settings.smooth_frames,
+            area_names[settings.active_area], edges_names[settings.edges],
+            sys->pass_through ? ", passing through" : "");
 
     filter->p_sys = sys;
     filter->pf_video_filter = Filter;
+    filter->pf_flush = Flush;
     return VLC_SUCCESS;
 }
 
 static void Close(vlc_object_t *object)
 {
     filter_t *filter = (filter_t *)object;
+    zanfor_stream_free(filter->p_sys->stream);
     free(filter->p_sys);
 }

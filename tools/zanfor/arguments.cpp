@@ -102,7 +102,7 @@ std::optional<RawLayout> raw_layout(const Arguments& arguments) {
     std::tie(layout.width, layout.height) = parse_size(*size);
     if (format) {
         const auto chroma = parse_raw_format(*format);
-        if (!chroma) throw UsageError("invalid --format '" + printable(*format) + "': use yuv420p, yuv422p, yuv444p or gray");
+        if (!chroma) throw UsageError("invalid --format '" + printable(*format) + "': use one of " + raw_format_names());
         layout.chroma = *chroma;
     }
     return layout;

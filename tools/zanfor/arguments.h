@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "media_input.h"
+#include "tool_error.h"
+#include "zanfor_media.h"
 
 namespace zanfor::cli {
+
+// What enhance, inspect and compare use when --mode or --strength is not
+// given, as the GStreamer element does: black-stretch at strength 5.
+inline constexpr uint32_t kDefaultMode = 2;
+inline constexpr uint32_t kDefaultStrength = 5;
 
 struct Arguments {
     std::vector<std::string> operands;

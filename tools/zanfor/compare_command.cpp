@@ -18,8 +18,9 @@ const char* const kCompareUsage =
     "\n"
     "  --frame N         the frame to show, counting from 0 (default 0)\n"
     "  --strength S      0..10 (default 5)\n"
-    "  --size WxH        read IN as raw planar YUV of this size\n"
-    "  --format F        raw layout: yuv420p (default), yuv422p, yuv444p, gray\n";
+    "  --size WxH        read IN as raw YUV of this size\n"
+    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
+    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n";
 
 int run_compare(const Args& args) {
     const Arguments arguments = parse_arguments(args, {"frame", "strength", "size", "format"}, {"help"});
@@ -28,7 +29,7 @@ int run_compare(const Args& args) {
         return kExitOk;
     }
     if (arguments.operands.size() != 2) throw UsageError("compare needs an input and an output picture (IN OUT.png)");
-    const uint32_t strength = strength_or(arguments, 5);
+    const uint32_t strength = strength_or(arguments, kDefaultStrength);
     const auto frame_text = arguments.value("frame");
     const uint64_t wanted = frame_text ? parse_count(*frame_text, "frame") : 0;
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "output_file.h"
 #include "raster.h"
+#include "tool_error.h"
 
 namespace zanfor::cli {
 
@@ -15,7 +17,6 @@ namespace zanfor::cli {
 RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t strength,
                             uint32_t panel_width = 480);
 
-class OutputFile;
 
 // Encodes the canvas as an RGB PNG into out and commits it.
 void write_png(const RgbCanvas& canvas, OutputFile& out);

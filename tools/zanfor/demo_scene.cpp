@@ -63,7 +63,7 @@ int background(int x, int y) {
 void draw_demo_frame(uint32_t number, uint32_t count, uint8_t* planes) {
     uint8_t* luma = planes;
     uint8_t* cb = luma + kDemoGeometry.luma_bytes();
-    uint8_t* cr = cb + kDemoGeometry.chroma_plane_bytes();
+    uint8_t* cr = cb + kDemoGeometry.chroma_bytes() / 2;
     const Ball ball = ball_at(number, count);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {

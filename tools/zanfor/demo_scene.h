@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame_geometry.h"
+#include "tool_error.h"
 
 namespace zanfor::cli {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame.h"
+#include "tool_error.h"
 
 namespace zanfor::cli {
 

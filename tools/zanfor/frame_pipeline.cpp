@@ -9,8 +9,7 @@ unsigned worker_count(unsigned requested) {
     return processors == 0 ? 1 : (processors > 8 ? 8 : processors);
 }
 
-FramePipeline::FramePipeline(unsigned workers, Process process)
-    : process_(std::move(process)), slots_(std::size_t{workers} * 2) {
+FramePipeline::FramePipeline(unsigned workers, std::size_t frames_in_flight) : slots_(frames_in_flight) {
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -18,7 +17,7 @@ FramePipeline::FramePipeline(unsigned workers, Process process)
 FramePipeline::~FramePipeline() {
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        shutting_down_ = true;
         queue_.clear();
     }
     job_ready_.notify_all();
@@ -28,60 +27,127 @@ FramePipeline::~FramePipeline() {
 void FramePipeline::work() {
     for (;;) {
         std::size_t index = 0;
+        bool skip = false;  // the run is over: the frame will not be written
         {
             std::unique_lock lock(mutex_);
-            job_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            job_ready_.wait(lock, [this] { return shutting_down_ || !queue_.empty(); });
+            if (shutting_down_) return;
             index = queue_.front();
             queue_.pop_front();
+            skip = stopping_;
         }
         Slot& slot = slots_[index];
         std::exception_ptr error;
-        try {
-            process_(slot.frame);
-        } catch (...) {
-            error = std::current_exception();
+        if (!skip) {
+            try {
+                stages_->process(slot.frame);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
         {
             std::lock_guard lock(mutex_);
             slot.error = error;
-            slot.done = true;
+            slot.state = error ? State::kFailed : State::kDone;
         }
-        job_done_.notify_all();
+        slot_ready_.notify_all();
     }
 }
 
-void FramePipeline::run(const std::function<bool(Frame&)>& read, const std::function<void(Frame&)>& write) {
+void FramePipeline::read_all(const FrameStages& stages) {
     const std::size_t depth = slots_.size();
-    uint64_t next_read = 0, next_write = 0;
-    bool ended = false;
-    for (;;) {
-        while (!ended && next_read - next_write < depth) {
-            const std::size_t index = next_read % depth;
-            // The slot is free: its previous frame has been written.
-            if (!read(slots_[index].frame)) {
-                ended = true;
-                break;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                slots_[index].done = false;
-                slots_[index].error = nullptr;
-                queue_.push_back(index);
-            }
-            job_ready_.notify_one();
-            ++next_read;
-        }
-        if (next_write == next_read) return;
-        Slot& oldest = slots_[next_write % depth];
+    for (uint64_t next = 0;; ++next) {
+        Slot& slot = slots_[next % depth];
         {
             std::unique_lock lock(mutex_);
-            job_done_.wait(lock, [&] { return oldest.done; });
+            slot_free_.wait(lock, [&] { return stopping_ || next - written_ < depth; });
+            if (stopping_) break;
         }
-        if (oldest.error) std::rethrow_exception(oldest.error);
-        write(oldest.frame);
-        ++next_write;
+        // The slot is free: the writer is done with its previous frame.
+        std::exception_ptr error;
+        bool more = false;
+        try {
+            more = stages.read(slot.frame);
+            if (more && stages.judge) stages.judge(slot.frame);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        if (error) {
+            slot.error = error;
+            slot.state = State::kFailed;
+            read_count_ = next + 1;
+            break;
+        }
+        if (!more) {
+            read_count_ = next;
+            break;
+        }
+        slot.error = nullptr;
+        slot.state = State::kQueued;
+        read_count_ = next + 1;
+        queue_.push_back(next % depth);
+        job_ready_.notify_one();
     }
+    std::lock_guard lock(mutex_);
+    reader_finished_ = true;
+    slot_ready_.notify_all();
+}
+
+void FramePipeline::run(const FrameStages& stages) {
+    stages_ = &stages;
+    {
+        std::lock_guard lock(mutex_);
+        written_ = read_count_ = 0;
+        reader_finished_ = stopping_ = false;
+        for (Slot& slot : slots_) slot.state = State::kFree;
+    }
+    std::thread reader([&] { read_all(stages); });
+    const std::size_t depth = slots_.size();
+    std::exception_ptr failure;
+    for (uint64_t next = 0;; ++next) {
+        Slot& slot = slots_[next % depth];
+        {
+            std::unique_lock lock(mutex_);
+            slot_ready_.wait(lock, [&] {
+                const bool filled = next < read_count_;
+                return (filled && (slot.state == State::kDone || slot.state == State::kFailed)) ||
+                       (reader_finished_ && !filled);
+            });
+            if (next >= read_count_) break;  // the input ended cleanly
+            if (slot.state == State::kFailed) {
+                failure = slot.error;
+                break;
+            }
+        }
+        try {
+            stages.write(slot.frame);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        std::lock_guard lock(mutex_);
+        slot.state = State::kFree;
+        ++written_;
+        slot_free_.notify_one();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    slot_free_.notify_all();
+    reader.join();
+    // Frames still with the workers finish (or are skipped) before the ring
+    // can be used again.
+    {
+        std::unique_lock lock(mutex_);
+        slot_ready_.wait(lock, [&] {
+            for (const Slot& slot : slots_)
+                if (slot.state == State::kQueued) return false;
+            return true;
+        });
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zanfor::cli

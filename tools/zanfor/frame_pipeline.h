@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Runs read -> process -> write over a stream of frames with several frames
-// in flight: frames are read and written on the calling thread, in order,
-// while worker threads process the ones in between. The library keeps no
-// state and may work on different planes at once, so each frame is
-// enhanced on whichever worker is free and the output stays the same bytes
-// as a one-frame-at-a-time run.
+// Runs read -> judge -> process -> write over a stream of frames, every
+// stage at once: a reader thread reads frames (and judges them, strictly in
+// input order), worker threads process them in any order, and the calling
+// thread writes them strictly in input order. Frames live in a fixed ring
+// of buffers, so memory is bounded by the ring, not the stream, and a
+// slow stage holds the others back instead of piling frames up.
+//
+// The library keeps no state and may work on different planes at once, so
+// each frame is enhanced on whichever worker is free and the output stays
+// the same bytes as a one-frame-at-a-time run.
 #pragma once
 
 #include <condition_variable>
@@ -17,40 +21,60 @@
 #include <vector>
 
 #include "frame.h"
+#include "tool_error.h"
 
 namespace zanfor::cli {
 
+struct FrameStages {
+    // Reader thread, in input order: fills the frame; false after the last.
+    std::function<bool(Frame&)> read;
+    // Reader thread, right after read, in input order, before any worker
+    // sees the frame: for per-frame decisions that depend on the frames
+    // before it. May be empty.
+    std::function<void(Frame&)> judge;
+    // Any worker thread, frames in any order.
+    std::function<void(Frame&)> process;
+    // The calling thread, in input order.
+    std::function<void(Frame&)> write;
+};
+
 class FramePipeline {
 public:
-    using Process = std::function<void(Frame&)>;
-
-    // workers >= 1.
-    FramePipeline(unsigned workers, Process process);
+    // workers >= 1; frames_in_flight > workers.
+    FramePipeline(unsigned workers, std::size_t frames_in_flight);
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
 
-    // Reads until read returns false, writing each processed frame. An
-    // exception from processing a frame is rethrown when that frame's turn
-    // to be written comes, so errors surface in frame order.
-    void run(const std::function<bool(Frame&)>& read, const std::function<void(Frame&)>& write);
+    // Runs until the input ends or a stage fails. When a stage fails on a
+    // frame, every frame before it is still written, whatever the number
+    // of workers, and then the failure is rethrown; frames after it are
+    // dropped. A failed write stops at once.
+    void run(const FrameStages& stages);
 
 private:
+    enum class State { kFree, kQueued, kDone, kFailed };
     struct Slot {
         Frame frame;
-        bool done = false;
+        State state = State::kFree;
         std::exception_ptr error;
     };
 
     void work();
+    void read_all(const FrameStages& stages);
 
-    Process process_;
+    const FrameStages* stages_ = nullptr;
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable job_ready_;
-    std::condition_variable job_done_;
+    std::condition_variable job_ready_;   // workers wait: a frame to process, or stopping
+    std::condition_variable slot_ready_;  // the writer waits: the next frame is done or failed
+    std::condition_variable slot_free_;   // the reader waits: the next slot is free, or stopping
     std::deque<std::size_t> queue_;
+    uint64_t written_ = 0;       // frames the writer has finished with
+    uint64_t read_count_ = 0;    // slots the reader has filled (a failed read included)
+    bool reader_finished_ = false;
     bool stopping_ = false;
+    bool shutting_down_ = false;
     std::vector<std::thread> workers_;
 };
 

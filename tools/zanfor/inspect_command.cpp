@@ -20,8 +20,9 @@ const char* const kInspectUsage =
     "\n"
     "  --strength S      the strength the parameters are for, 0..10 (default 5)\n"
     "  --json            one JSON object per line instead of a table\n"
-    "  --size WxH        read IN as raw planar YUV of this size\n"
-    "  --format F        raw layout: yuv420p (default), yuv422p, yuv444p, gray\n"
+    "  --size WxH        read IN as raw YUV of this size\n"
+    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
+    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
     "  -q, --quiet       no progress line\n";
 
 int run_inspect(const Args& args) {
@@ -31,7 +32,7 @@ int run_inspect(const Args& args) {
         return kExitOk;
     }
     if (arguments.operands.size() != 1) throw UsageError("inspect needs one input (IN)");
-    const uint32_t strength = strength_or(arguments, 5);
+    const uint32_t strength = strength_or(arguments, kDefaultStrength);
     const bool json = arguments.has("json");
 
     InputFile in(arguments.operands[0]);

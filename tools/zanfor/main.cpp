@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands.h"
-#include "output_file.h"
+#include "interrupt.h"
 #include "printable_text.h"
 #include "tool_error.h"
 #include "zanfor_rizazeridez.h"
@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "Contrast enhancement of the luma of video and pictures.\n"
     "\n"
     "Commands:\n"
-    "  enhance IN OUT --mode M --strength S   enhance every frame of IN into OUT\n"
+    "  enhance IN OUT [--mode M] [--strength S]\n"
+    "                                         enhance every frame of IN into OUT\n"
     "  inspect IN [--strength S] [--json]     per-frame statistics and parameters of both modes\n"
     "  compare IN OUT.png [--frame N] [--strength S]\n"
     "                                         one picture: original, mode 1, mode 2,\n"
@@ -33,7 +34,8 @@ constexpr const char* kUsage =
     "\n"
     "Modes: dark-curve (1) deepens the shadows below a threshold taken from the\n"
     "mean brightness; black-stretch (2) stretches the range above a black level\n"
-    "taken from the histogram and lifts the deepest shadows. Strength 0..10.\n"
+    "taken from the histogram and lifts the deepest shadows (the default).\n"
+    "Strength 0..10, 5 by default.\n"
     "Exit status: 0 success, 1 failure, 2 bad command line.\n";
 
 int print_version() {
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
-    remove_temporary_output_on_signals();
+    handle_interrupts();
     const Args args(argv + 2, argv + argc);
     try {
         return dispatch(argv[1], args);

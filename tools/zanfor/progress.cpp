@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace zanfor::cli {
@@ -10,12 +11,24 @@ namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 
+// Whether a line has been drawn and not yet ended; one line at a time.
+volatile std::sig_atomic_t g_line_open = 0;
+
 }  // namespace
+
+void end_progress_line_for_signal() noexcept {
+    if (g_line_open) {
+        const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
+        (void)ignored;
+        g_line_open = 0;
+    }
+}
 
 ProgressLine::ProgressLine(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::~ProgressLine() {
     if (drawn_) std::fputc('\n', stderr);
+    g_line_open = 0;
 }
 
 void ProgressLine::update(uint64_t frames_done, std::optional<uint64_t> total) {
@@ -33,6 +46,7 @@ void ProgressLine::finish() {
     draw(frames_done_, total_);
     std::fputc('\n', stderr);
     drawn_ = false;
+    g_line_open = 0;
 }
 
 void ProgressLine::draw(uint64_t frames_done, std::optional<uint64_t> total) {
@@ -53,6 +67,7 @@ void ProgressLine::draw(uint64_t frames_done, std::optional<uint64_t> total) {
     std::fputs(line, stderr);
     std::fflush(stderr);
     drawn_ = true;
+    g_line_open = 1;
 }
 
 }  // namespace zanfor::cli

@@ -32,4 +32,7 @@ private:
     std::optional<uint64_t> total_;
 };
 
+// Ends a progress line left open on the terminal; async-signal-safe.
+void end_progress_line_for_signal() noexcept;
+
 }  // namespace zanfor::cli

@@ -4,15 +4,25 @@
 // result for the luma of input frame k and the input's chroma unchanged,
 // laid out as the host's output format lays it out.
 //
-//   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono
-//   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MODE STRENGTH MIN_FRAMES [CHROMA.y4m]
+//   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]
+//   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MIN_FRAMES CHROMA MODE STRENGTH
+//                     [SMOOTH full|auto whole|library]
+//   host_frames time IN.y4m MODE STRENGTH ROUNDS
 //
-// LAYOUT is the output's frame layout (planar, yv12, nv12, nv21); MODE 0
-// means the host must pass every frame through unchanged. CHROMA.y4m, when
-// given, is the host's output for the same input without the module: a
-// host that resamples chroma on its own (MLT does, for 4:2:0) must give the
-// module's output exactly that chroma.
+// LAYOUT is the output's frame layout (planar, yv12, nv12, nv21). CHROMA is
+// "-" (the input's chroma) or the host's output for the same input without
+// the module: a host that resamples chroma on its own (MLT does, for 4:2:0)
+// must give the module's output exactly that chroma. MODE 0 means the host
+// must pass every frame through unchanged. With MODE and STRENGTH alone each
+// frame's luma must be ContrastEnhanceInterface's; with the stream settings
+// it must be what one stream gives the frames in order, and those settings
+// must make a difference to the library's bytes on this clip.
+//
+// time prints the median time per frame of the library alone and of one
+// stream with the default settings on the clip's frames, the figures the
+// hosts' overhead is measured against.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +35,7 @@
 #include <vector>
 
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace {
 
@@ -72,9 +83,10 @@ void set_layout(Clip& clip, const std::string& tag) {
     fail("unknown chroma layout " + tag);
 }
 
-// A dark scene that moves and whose chroma differs from frame to frame, so
-// an output frame cannot pass for its neighbour.
-Clip make_clip(uint32_t width, uint32_t height, uint32_t count, const std::string& tag) {
+// A dark scene that moves and flickers, and whose chroma differs from frame
+// to frame, so an output frame cannot pass for its neighbour; letterboxed,
+// with steady near-black bars above and below the picture.
+Clip make_clip(uint32_t width, uint32_t height, uint32_t count, const std::string& tag, bool letterbox) {
     Clip clip;
     clip.width = width;
     clip.height = height;
@@ -85,8 +97,9 @@ Clip make_clip(uint32_t width, uint32_t height, uint32_t count, const std::strin
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
                 noise = noise * 1103515245u + 12345u;
-                uint32_t value = 8 + (x * 90) / width + (y * 40) / height + ((noise >> 16) & 15);
+                uint32_t value = 8 + (x * 90) / width + (y * 40) / height + ((noise >> 16) & 15) + (f % 3) * 6;
                 if (x / 32 == (f * 3) % (width / 32) && y > height / 3) value = 200;
+                if (letterbox && (y < height / 8 || y >= height - height / 8)) value = 16;
                 frame[size_t{y} * width + x] = static_cast<uint8_t>(value);
             }
         }
@@ -177,15 +190,9 @@ std::vector<Bytes> read_output(const char* path) {
     return frames;
 }
 
-// The output frame the host must write for an input frame: the enhanced
+// The output frame the host must write for an input frame: the expected
 // luma, then the chroma planes as the output layout orders them.
-Bytes expected_frame(const Clip& clip, const Bytes& input, const std::string& layout, uint32_t mode,
-                     uint32_t strength) {
-    Bytes luma(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()));
-    if (mode != 0 && ContrastEnhanceInterface(luma.data(), clip.width, clip.width, clip.height, mode,
-                                              strength) != ENHANCE_STATUS_OK) {
-        fail("the library refused the clip's frames");
-    }
+Bytes expected_frame(const Clip& clip, const Bytes& input, const Bytes& luma, const std::string& layout) {
     const uint8_t* u = input.data() + clip.luma_size();
     const uint8_t* v = u + clip.chroma_size();
     Bytes frame = luma;
@@ -207,23 +214,57 @@ Bytes expected_frame(const Clip& clip, const Bytes& input, const std::string& la
     return frame;
 }
 
-int check(const char* input_path, const char* output_path, const std::string& layout, uint32_t mode,
-          uint32_t strength, size_t min_frames, const char* chroma_path) {
+struct Expectation {
+    uint32_t mode = 0, strength = 0;
+    std::optional<ZanforStreamSettings> stream;  // none: the library alone
+};
+
+uint32_t choice(const char* value, const char* first, const char* second) {
+    if (std::strcmp(value, first) == 0) return 0;
+    if (std::strcmp(value, second) == 0) return 1;
+    fail(std::string("neither ") + first + " nor " + second + ": " + value);
+}
+
+// The luma of every input frame as the library gives it, or as one stream
+// with the settings gives the frames in order.
+std::vector<Bytes> expected_lumas(const Clip& clip, const Expectation& expect, bool through_stream) {
+    ZanforStream* stream = nullptr;
+    if (through_stream && (stream = zanfor_stream_new(&*expect.stream)) == nullptr) fail("invalid stream settings");
+    std::vector<Bytes> lumas;
+    for (const Bytes& frame : clip.frames) {
+        Bytes luma(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()));
+        const int refused = expect.mode == 0 ? 0
+                            : stream != nullptr
+                                ? zanfor_stream_process(stream, luma.data(), clip.width, clip.width, clip.height, nullptr)
+                                : ContrastEnhanceInterface(luma.data(), clip.width, clip.width, clip.height, expect.mode,
+                                                           expect.strength);
+        if (refused != 0) fail("the library refused the clip's frames");
+        lumas.push_back(std::move(luma));
+    }
+    zanfor_stream_free(stream);
+    return lumas;
+}
+
+int check(const char* input_path, const char* output_path, const std::string& layout, size_t min_frames,
+          const char* chroma_path, const Expectation& expect) {
     const Clip clip = read_y4m(input_path);
     const std::vector<Bytes> output = read_output(output_path);
-    std::vector<Bytes> chroma_from;
-    if (chroma_path != nullptr) {
-        chroma_from = read_output(chroma_path);
-        if (chroma_from.size() != output.size()) fail("the output without the module has another frame count");
-    }
     if (output.size() < min_frames || output.size() > clip.frames.size()) {
         fail(std::to_string(output.size()) + " output frames for " + std::to_string(clip.frames.size()) +
              " input frames (at least " + std::to_string(min_frames) + " expected)");
     }
-    size_t changed_luma = 0;
+    std::vector<Bytes> chroma_from;
+    if (std::strcmp(chroma_path, "-") != 0) {
+        chroma_from = read_output(chroma_path);
+        if (chroma_from.size() != output.size()) fail("the output without the module has another frame count");
+    }
+    const std::vector<Bytes> library = expected_lumas(clip, expect, false);
+    const std::vector<Bytes> lumas = expect.stream ? expected_lumas(clip, expect, true) : library;
+
+    size_t changed = 0, unlike_library = 0;
     for (size_t k = 0; k < output.size(); ++k) {
-        Bytes expected = expected_frame(clip, clip.frames[k], layout, mode, strength);
-        if (chroma_path != nullptr) {
+        Bytes expected = expected_frame(clip, clip.frames[k], lumas[k], layout);
+        if (!chroma_from.empty()) {
             if (chroma_from[k].size() != expected.size()) fail("the output without the module has another frame size");
             std::copy(chroma_from[k].begin() + static_cast<std::ptrdiff_t>(clip.luma_size()), chroma_from[k].end(),
                       expected.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()));
@@ -239,12 +280,52 @@ int check(const char* input_path, const char* output_path, const std::string& la
                      std::to_string(expected[i]));
             }
         }
-        changed_luma += std::memcmp(expected.data(), clip.frames[k].data(), clip.luma_size()) != 0;
+        changed += lumas[k] != Bytes(clip.frames[k].begin(), clip.frames[k].begin() +
+                                                                 static_cast<std::ptrdiff_t>(clip.luma_size()));
+        unlike_library += lumas[k] != library[k];
     }
-    // A check of an enhancement that changes nothing would prove nothing.
-    if (mode != 0 && strength != 0 && changed_luma == 0) fail("the library changed no frame of this clip");
-    std::printf("%zu of %zu frames as expected (%s, mode %u, strength %u)\n", output.size(), clip.frames.size(),
-                layout.c_str(), mode, strength);
+    // A check of settings that change nothing would prove nothing.
+    if (expect.mode != 0 && expect.strength != 0 && changed == 0) fail("the library changed no frame of this clip");
+    if (expect.stream && unlike_library == 0) fail("the stream settings make no difference on this clip");
+    std::printf("%zu of %zu frames as expected (%s, mode %u, strength %u%s; %zu unlike the library alone)\n",
+                output.size(), clip.frames.size(), layout.c_str(), expect.mode, expect.strength,
+                expect.stream ? ", through a stream" : "", unlike_library);
+    return 0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int time_frames(const char* input_path, uint32_t mode, uint32_t strength, uint32_t rounds) {
+    const Clip clip = read_y4m(input_path);
+    ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
+    settings.mode = mode;
+    settings.strength = strength;
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    if (stream == nullptr || clip.frames.empty()) fail("cannot time this clip");
+    std::vector<double> library, through_stream;
+    Bytes luma(clip.luma_size());
+    for (uint32_t round = 0; round < rounds; ++round) {
+        for (const Bytes& frame : clip.frames) {
+            for (int kind = 0; kind < 2; ++kind) {
+                std::copy(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()), luma.begin());
+                const auto start = std::chrono::steady_clock::now();
+                const int refused = kind == 0 ? ContrastEnhanceInterface(luma.data(), clip.width, clip.width,
+                                                                         clip.height, mode, strength)
+                                              : zanfor_stream_process(stream, luma.data(), clip.width, clip.width,
+                                                                      clip.height, nullptr);
+                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                if (refused != 0) fail("the library refused the clip's frames");
+                (kind == 0 ? library : through_stream).push_back(us);
+            }
+        }
+    }
+    zanfor_stream_free(stream);
+    std::printf("%ux%u, mode %u, strength %u, %zu calls each: library %.1f us, stream %.1f us (medians per frame)\n",
+                clip.width, clip.height, mode, strength, library.size(), median(library), median(through_stream));
     return 0;
 }
 
@@ -254,16 +335,35 @@ uint32_t number(const char* text) { return static_cast<uint32_t>(std::strtoul(te
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "make" && argc == 7) {
-        write_y4m(make_clip(number(argv[3]), number(argv[4]), number(argv[5]), argv[6]), argv[2]);
+    if (command == "make" && (argc == 7 || argc == 8)) {
+        const bool letterbox = argc == 8 && std::strcmp(argv[7], "letterbox") == 0;
+        if (argc == 8 && !letterbox) fail(std::string("unknown clip option ") + argv[7]);
+        write_y4m(make_clip(number(argv[3]), number(argv[4]), number(argv[5]), argv[6], letterbox), argv[2]);
         return 0;
     }
-    if (command == "check" && (argc == 8 || argc == 9)) {
-        return check(argv[2], argv[3], argv[4], number(argv[5]), number(argv[6]), number(argv[7]),
-                     argc == 9 ? argv[8] : nullptr);
+    if (command == "check" && (argc == 9 || argc == 12)) {
+        Expectation expect;
+        expect.mode = number(argv[7]);
+        expect.strength = number(argv[8]);
+        if (argc == 12) {
+            ZanforStreamSettings settings;
+            zanfor_stream_default_settings(&settings);
+            settings.mode = expect.mode;
+            settings.strength = expect.strength;
+            settings.smooth_frames = number(argv[9]);
+            settings.active_area = choice(argv[10], "full", "auto") == 0 ? ZANFOR_ACTIVE_AREA_FULL : ZANFOR_ACTIVE_AREA_AUTO;
+            settings.edges = choice(argv[11], "whole", "library") == 0 ? ZANFOR_EDGES_WHOLE : ZANFOR_EDGES_LIBRARY;
+            expect.stream = settings;
+        }
+        return check(argv[2], argv[3], argv[4], number(argv[5]), argv[6], expect);
+    }
+    if (command == "time" && argc == 6) {
+        return time_frames(argv[2], number(argv[3]), number(argv[4]), number(argv[5]));
     }
     std::fprintf(stderr,
-                 "usage: host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono\n"
-                 "       host_frames check IN.y4m OUT LAYOUT MODE STRENGTH MIN_FRAMES [CHROMA.y4m]\n");
+                 "usage: host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]\n"
+                 "       host_frames check IN.y4m OUT LAYOUT MIN_FRAMES CHROMA|- MODE STRENGTH\n"
+                 "                         [SMOOTH full|auto whole|library]\n"
+                 "       host_frames time IN.y4m MODE STRENGTH ROUNDS\n");
     return 2;
 }

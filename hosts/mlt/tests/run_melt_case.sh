@@ -2,15 +2,17 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # One melt run through the MLT filter, checked frame by frame.
 #
-#   run_melt_case.sh WIDTHxHEIGHT CHROMA CONSUMER MODE STRENGTH MESSAGE FILTER [PROPERTY=VALUE...]
+#   run_melt_case.sh WIDTHxHEIGHT CLIP CONSUMER EXPECTED MESSAGE FILTER [PROPERTY=VALUE...]
 #
-# Makes a Y4M clip of CHROMA (420, 422, 444, mono) and has melt's avformat
-# consumer write it as Y4M with the CONSUMER properties ("pix_fmt=yuv420p
-# ...") twice: once as it is, once through -filter FILTER (zanfor or
-# zanfor:ARG) with the properties. Every frame of the second must hold
-# the library's result for MODE and STRENGTH (0 0: the frame unchanged)
-# and the chroma of the first: MLT resamples 4:2:0 chroma on its own, so
-# the filter's duty is to leave MLT's chroma as it would be without it.
+# Makes a Y4M clip (CLIP: 420, 422, 444 or mono, optionally followed by
+# "letterbox") and has melt's avformat consumer write it as Y4M with the
+# CONSUMER properties ("pix_fmt=yuv420p ...") twice: once as it is, once
+# through -filter FILTER (zanfor or zanfor:ARG) with the properties. Every
+# frame of the second must hold the luma host_frames expects (EXPECTED:
+# "MODE STRENGTH" for the library's result, "0 0" for unchanged, "MODE
+# STRENGTH SMOOTH AREA EDGES" for one stream's) and the chroma of the
+# first: MLT resamples 4:2:0 chroma on its own, so the filter's duty is to
+# leave MLT's chroma as it would be without it.
 # MESSAGE, unless it is "-", is a text every warning and error of the
 # filter must name; with "-" the filter must give neither.
 #
@@ -26,10 +28,12 @@
 # the README shows, so the module must find the library and its metadata
 # there by itself).
 set -euo pipefail
-[ $# -ge 7 ] || { echo "usage: $0 WIDTHxHEIGHT CHROMA CONSUMER MODE STRENGTH MESSAGE FILTER [PROPERTY=VALUE...]" >&2; exit 2; }
-size=$1 chroma=$2 mode=$4 strength=$5 message=$6
+[ $# -ge 6 ] || { echo "usage: $0 WIDTHxHEIGHT CLIP CONSUMER EXPECTED MESSAGE FILTER [PROPERTY=VALUE...]" >&2; exit 2; }
+size=$1 message=$5
+read -ra clip <<<"$2"
 read -ra consumer <<<"$3"
-shift 6
+read -ra expected <<<"$4"
+shift 5
 frames=6
 
 . "$(dirname "$0")/../../common/tests/host_case.sh"
@@ -49,7 +53,8 @@ if [ "${consumer[0]}" = query ]; then
     "$MELT" -query filter=zanfor </dev/null >"$work/query.txt" 2>&1 || { cat "$work/query.txt"; exit 1; }
     for text in "identifier: zanfor" "license: BSD-2-Clause" "identifier: mode" "- dark-curve" \
                 "- black-stretch" "default: black-stretch" "identifier: strength" "minimum: 0" \
-                "maximum: 10" "default: 5"; do
+                "maximum: 10" "default: 5" "identifier: smoothing" "maximum: 250" \
+                "identifier: active-area" "- auto" "identifier: edges" "- library"; do
         grep -qF -- "$text" "$work/query.txt" || {
             cat "$work/query.txt"; echo "melt -query does not show '$text'" >&2; exit 1; }
     done
@@ -57,7 +62,7 @@ if [ "${consumer[0]}" = query ]; then
     exit 0
 fi
 
-"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "$chroma"
+"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
 run_melt() {
     local out=$1
     shift
@@ -70,4 +75,4 @@ run_melt "$work/without.y4m"
 : >"$work/melt.log"
 run_melt "$work/out.y4m" -filter "$@"
 check_module_messages "$work/melt.log" '^\[filter zanfor\]' "$message"
-"$HOST_FRAMES" check "$work/in.y4m" "$work/out.y4m" planar "$mode" "$strength" "$frames" "$work/without.y4m"
+"$HOST_FRAMES" check "$work/in.y4m" "$work/out.y4m" planar "$frames" "$work/without.y4m" "${expected[@]}"

@@ -53,6 +53,12 @@ def test_analyze_equals_inspect_json(tmp_path, name, strength):
         printed = json.loads(line)
         assert printed.pop("frame") == number
         result = zanfor.analyze(frame, strength=strength)
+        if strength == 0:
+            # Nothing changes at strength 0: inspect shows the statistics only.
+            assert printed.pop("unchanged") is True
+            assert printed["dark_curve"]["mean"] == result["dark_curve"]["mean"]
+            assert printed["black_stretch"]["dark_count"] == result["black_stretch"]["dark_count"]
+            continue
         # inspect prints the dark mean to 4 decimals.
         result["dark_curve"]["dark_mean"] = round(result["dark_curve"]["dark_mean"], 4)
         assert result == printed, f"frame {number}"

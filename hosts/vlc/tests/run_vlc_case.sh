@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # One transcode through the VLC module, checked frame by frame.
 #
-#   run_vlc_case.sh WIDTHxHEIGHT CHROMA VCODEC LAYOUT VFILTER MODE STRENGTH MESSAGE [VLC OPTION...]
+#   run_vlc_case.sh WIDTHxHEIGHT CLIP VCODEC LAYOUT VFILTER EXPECTED MESSAGE [VLC OPTION...]
 #
-# Makes a Y4M clip of CHROMA (420, 422, 444, mono), has cvlc transcode it to
-# raw VCODEC in AVI through vfilter=VFILTER, then checks that every output
-# frame holds the library's result for MODE and STRENGTH (0 0: the frame
-# unchanged) in the output LAYOUT. MESSAGE, unless it is "-", is a text
+# Makes a Y4M clip (CLIP: 420, 422, 444 or mono, optionally followed by
+# "letterbox"), has cvlc transcode it to raw VCODEC in AVI through
+# vfilter=VFILTER, then checks every output frame in the output LAYOUT
+# against EXPECTED, host_frames' expectation: "MODE STRENGTH" for the
+# library's result ("0 0": the frame unchanged), or "MODE STRENGTH SMOOTH
+# AREA EDGES" for what one stream with those settings gives. MESSAGE, unless it is "-", is a text
 # that every warning and error of the module must name (at least one, and
 # at most one warning); with "-" the module must give neither.
 #
@@ -19,9 +21,11 @@
 # module, the library and the clip are copied into a temporary folder that
 # user can read, wherever the build tree lies.
 set -euo pipefail
-[ $# -ge 8 ] || { echo "usage: $0 WIDTHxHEIGHT CHROMA VCODEC LAYOUT VFILTER MODE STRENGTH MESSAGE [VLC OPTION...]" >&2; exit 2; }
-size=$1 chroma=$2 vcodec=$3 layout=$4 vfilter=$5 mode=$6 strength=$7 message=$8
-shift 8
+[ $# -ge 7 ] || { echo "usage: $0 WIDTHxHEIGHT CLIP VCODEC LAYOUT VFILTER EXPECTED MESSAGE [VLC OPTION...]" >&2; exit 2; }
+size=$1 vcodec=$3 layout=$4 vfilter=$5 message=$7
+read -ra clip <<<"$2"
+read -ra expected <<<"$6"
+shift 7
 frames=6
 
 . "$(dirname "$0")/../../common/tests/host_case.sh"
@@ -38,7 +42,7 @@ else
     plugins=$work/plugins
     library_path=$work/lib
 fi
-"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "$chroma"
+"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
 chmod -R a+rX "$work"
 
 as_user=()
@@ -75,10 +79,10 @@ if [ "$warnings" -gt 1 ]; then
 fi
 
 if [ "$vcodec" = play ]; then
-    grep -qF "zanfor filter debug: I420 $size, mode $mode, strength $strength" "$work/vlc.log" || {
+    grep -qF "zanfor filter debug: I420 $size, mode ${expected[0]}, strength ${expected[1]}," "$work/vlc.log" || {
         cat "$work/vlc.log"; echo "the module did not filter the played pictures" >&2; exit 1; }
-    echo "played through the module: mode $mode, strength $strength"
+    echo "played through the module: mode ${expected[0]}, strength ${expected[1]}"
     exit 0
 fi
 # The encoder drops the last frame when the stream ends.
-"$HOST_FRAMES" check "$work/in.y4m" "$work/home/out.avi" "$layout" "$mode" "$strength" $((frames - 1))
+"$HOST_FRAMES" check "$work/in.y4m" "$work/home/out.avi" "$layout" $((frames - 1)) - "${expected[@]}"

@@ -55,9 +55,12 @@ Bytes library_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uin
 
 PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout) {
     const std::size_t luma = std::size_t{width} * height;
-    if (layout == "420") return {luma, std::size_t{width / 2} * (height / 2)};
-    if (layout == "422") return {luma, std::size_t{width / 2} * height};
+    const std::size_t half_width = (width + 1) / 2, quarter_width = (width + 3) / 4;
+    if (layout == "420") return {luma, half_width * ((height + 1) / 2)};
+    if (layout == "422") return {luma, half_width * height};
+    if (layout == "411") return {luma, quarter_width * height};
     if (layout == "444") return {luma, luma};
+    if (layout == "444alpha") return {luma, luma, luma};
     return {luma, 0};
 }
 

@@ -35,10 +35,11 @@ Bytes library_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uin
 // Bytes per frame of planar video: luma, and each chroma plane.
 struct PlaneSizes {
     std::size_t luma;
-    std::size_t chroma;  // one of the two chroma planes; 0 for grey
-    std::size_t frame() const { return luma + 2 * chroma; }
+    std::size_t chroma;     // one of the two chroma planes, odd sizes rounded up; 0 for grey
+    std::size_t alpha = 0;  // the alpha plane of "444alpha"
+    std::size_t frame() const { return luma + 2 * chroma + alpha; }
 };
-// layout: "420", "422", "444" or "mono".
+// layout: "420", "422", "411", "444", "444alpha" or "mono".
 PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout);
 
 // Checks that out is planar video in like in, frame after frame, whose luma

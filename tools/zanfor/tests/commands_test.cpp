@@ -32,7 +32,7 @@ TEST_F(CliTest, InspectReportsTheKernelsParameters) {
     const auto mode1 = zanfor::dark_curve_analyze(zanfor::scalar_kernels(), plane, 7);
     const auto mode2 = zanfor::black_stretch_analyze(zanfor::scalar_kernels(), plane, 7);
     const std::string& first = lines[0];
-    EXPECT_NE(first.find("{\"frame\":0,\"strength\":7,"), std::string::npos) << first;
+    EXPECT_NE(first.find("{\"frame\":0,\"strength\":7,\"dark_curve\":"), std::string::npos) << first;
     EXPECT_NE(first.find("\"mean\":" + std::to_string(mode1.mean) + ","), std::string::npos) << first;
     EXPECT_NE(first.find("\"threshold\":" + std::to_string(mode1.threshold) + ","), std::string::npos) << first;
     EXPECT_NE(first.find("\"gain\":" + std::to_string(mode1.gain) + "}"), std::string::npos) << first;
@@ -49,6 +49,20 @@ TEST_F(CliTest, InspectReportsTheKernelsParameters) {
     EXPECT_NE(rows[1].find("threshold"), std::string::npos);
     EXPECT_NE(rows[1].find("black level"), std::string::npos);
     EXPECT_EQ(rows[3].rfind("     0 |", 0), 0u) << rows[3];
+}
+
+TEST_F(CliTest, InspectAtStrengthZeroShowsThatNothingChanges) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 2, 8));
+    const RunResult json = zanfor("inspect in.y4m --json --strength 0");
+    ASSERT_EQ(json.status, 0) << json.err;
+    for (const std::string& line : lines_of(json.out)) {
+        EXPECT_NE(line.find("\"strength\":0,\"unchanged\":true,"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"gain\":null}}"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"gain\":null,"), std::string::npos) << line;
+    }
+    const RunResult table = zanfor("inspect in.y4m --strength 0");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(lines_of(table.out).at(3).find("(strength 0: unchanged)"), std::string::npos) << table.out;
 }
 
 TEST_F(CliTest, CompareWritesOnePictureOfThreePanels) {

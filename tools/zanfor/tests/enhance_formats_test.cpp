@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // zanfor enhance on every input format: only the luma changes, and it
 // changes exactly as the library changes it.
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "cli_harness.h"
 #include "rgb_luma.h"
@@ -50,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Y4mCase{"C422", "YUV4MPEG2 W178 H145 F50:1 I? C422", 178, 145, "422"},
                       Y4mCase{"C444", "YUV4MPEG2 W181 H144 F25:1 C444 XCOLORRANGE=FULL", 181, 144, "444"},
                       Y4mCase{"Cmono", "YUV4MPEG2 W177 H147 Cmono", 177, 147, "mono"},
+                      Y4mCase{"Odd420", "YUV4MPEG2 W353 H145 F25:1 C420jpeg", 353, 145, "420"},
+                      Y4mCase{"Odd422", "YUV4MPEG2 W353 H145 C422", 353, 145, "422"},
+                      Y4mCase{"C411", "YUV4MPEG2 W178 H144 C411 XYSCSS=411", 178, 144, "411"},
+                      Y4mCase{"C411Odd", "YUV4MPEG2 W177 H145 C411", 177, 145, "411"},
+                      Y4mCase{"C444alpha", "YUV4MPEG2 W176 H149 C444alpha", 176, 149, "444alpha"},
                       Y4mCase{"LargestSize", "YUV4MPEG2 W1920 H1088 F25:1 C420jpeg", 1920, 1088, "420"}),
     [](const auto& test) { return test.param.name; });
 
@@ -60,19 +67,21 @@ TEST_F(CliTest, ThreadCountDoesNotChangeTheOutput) {
     EXPECT_EQ(read_file(path("one.y4m")), read_file(path("many.y4m")));
 }
 
-TEST_F(CliTest, RawPlanarFormats) {
+TEST_F(CliTest, RawFormats) {
     struct RawCase {
         const char* format;
-        const char* layout;
+        const char* layout;  // nv12 and nv21 take as many bytes as 4:2:0
     };
-    for (const RawCase c : {RawCase{"yuv420p", "420"}, RawCase{"yuv422p", "422"}, RawCase{"yuv444p", "444"},
-                            RawCase{"gray", "mono"}}) {
+    for (const RawCase c : {RawCase{"yuv420p", "420"}, RawCase{"yuvj420p", "420"}, RawCase{"nv12", "420"},
+                            RawCase{"nv21", "420"}, RawCase{"yuv422p", "422"}, RawCase{"yuvj422p", "422"},
+                            RawCase{"yuv411p", "411"}, RawCase{"yuv444p", "444"}, RawCase{"yuvj444p", "444"},
+                            RawCase{"yuva444p", "444alpha"}, RawCase{"gray", "mono"}}) {
         SCOPED_TRACE(c.format);
-        const uint32_t width = 200, height = 160;
+        const uint32_t width = 201, height = 161;
         const Bytes in = dark_samples(plane_sizes(width, height, c.layout).frame() * 3, 11);
         write_file(path("in.yuv"), in);
         const RunResult run =
-            zanfor(std::string("enhance in.yuv out.yuv --size 200x160 --mode black-stretch --strength 7 --format ") +
+            zanfor(std::string("enhance in.yuv out.yuv --size 201x161 --mode black-stretch --strength 7 --format ") +
                    c.format);
         ASSERT_EQ(run.status, 0) << run.err;
         expect_enhanced_video(in, read_file(path("out.yuv")), false, width, height, c.layout, 2, 7);
@@ -120,23 +129,36 @@ Bytes decode_png(const Bytes& file, uint32_t format, uint32_t& width, uint32_t& 
     return pixels;
 }
 
-TEST_F(CliTest, PngGreyAndColourPictures) {
-    struct PngCase {
+TEST_F(CliTest, GreyAndColourPictures) {
+    struct PictureCase {
         const char* name;
-        uint32_t format;
+        bool ppm;
+        uint32_t png_format;
         uint32_t channels;
     };
     const uint32_t width = 240, height = 180;
-    for (const PngCase c : {PngCase{"grey", PNG_FORMAT_GRAY, 1}, PngCase{"rgb", PNG_FORMAT_RGB, 3},
-                            PngCase{"rgba", PNG_FORMAT_RGBA, 4}}) {
+    const std::string ppm_header = "P6\n240 180\n255\n";
+    for (const PictureCase c : {PictureCase{"grey", false, PNG_FORMAT_GRAY, 1}, PictureCase{"rgb", false, PNG_FORMAT_RGB, 3},
+                                PictureCase{"rgba", false, PNG_FORMAT_RGBA, 4}, PictureCase{"ppm", true, 0, 3}}) {
         SCOPED_TRACE(c.name);
         const std::size_t count = std::size_t{width} * height;
         const Bytes pixels = dark_samples(count * c.channels, 21);
-        write_file(path("in.png"), encode_png(pixels, width, height, c.format));
-        const RunResult run = zanfor("enhance in.png out.png --mode 2 --strength 10");
+        const bool ppm = c.ppm;
+        const std::string in = ppm ? "in.ppm" : "in.png", out = ppm ? "out.ppm" : "out.png";
+        write_file(path(in), ppm ? concat(to_bytes(ppm_header), pixels) : encode_png(pixels, width, height, c.png_format));
+        const RunResult run = zanfor("enhance " + in + " " + out + " --mode 2 --strength 10");
         ASSERT_EQ(run.status, 0) << run.err;
-        uint32_t out_width = 0, out_height = 0;
-        const Bytes out = decode_png(read_file(path("out.png")), c.format, out_width, out_height);
+        uint32_t out_width = width, out_height = height;
+        const Bytes written = read_file(path(out));
+        Bytes result;
+        if (ppm) {
+            ASSERT_GE(written.size(), ppm_header.size());
+            EXPECT_EQ(std::string(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(ppm_header.size())),
+                      ppm_header);
+            result.assign(written.begin() + static_cast<std::ptrdiff_t>(ppm_header.size()), written.end());
+        } else {
+            result = decode_png(written, c.png_format, out_width, out_height);
+        }
         ASSERT_EQ(out_width, width);
         ASSERT_EQ(out_height, height);
 
@@ -145,7 +167,7 @@ TEST_F(CliTest, PngGreyAndColourPictures) {
         Bytes luma(count);
         for (std::size_t i = 0; i < count; ++i) {
             const uint8_t* p = &pixels[i * c.channels];
-            luma[i] = c.channels == 1 ? p[0] : zanfor::cli::bt601_luma(p[0], p[1], p[2]);
+            luma[i] = c.channels == 1 ? p[0] : zanfor::media::bt601_luma(p[0], p[1], p[2]);
         }
         const Bytes enhanced = library_enhanced(luma.data(), width, height, 2, 10);
         Bytes expected = pixels;
@@ -156,7 +178,7 @@ TEST_F(CliTest, PngGreyAndColourPictures) {
                 expected[i * c.channels + k] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
             }
         }
-        EXPECT_EQ(out, expected);
+        EXPECT_EQ(result, expected);
     }
 }
 
@@ -186,18 +208,44 @@ TEST_F(CliTest, StandardInputAndOutput) {
     expect_enhanced_video(read_file(path("in.yuv")), read_file(path("raw.yuv")), false, 176, 144, "422", 2, 3);
 }
 
+bool folder_takes_unnamed_files(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 TEST_F(CliTest, InterruptedRunLeavesNoFile) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
-    // Two and a half frames arrive, then the writer stalls; zanfor is stopped
-    // once its temporary file is there (at most 10 s later).
-    const RunResult run = shell("mkfifo stream && (" + quoted(zanfor_program()) +
-                                " enhance stream out.y4m --mode 1 --strength 5 & pid=$!; exec 3>stream;"
-                                " head -c 100000 in.y4m >&3;"
-                                " for i in $(seq 200); do compgen -G '.out.y4m.zanfor-*' >/dev/null && break;"
-                                " sleep 0.05; done; compgen -G '.out.y4m.zanfor-*' >/dev/null && echo written;"
-                                " kill -TERM $pid; wait $pid; echo status $?)");
-    EXPECT_EQ(run.out, "written\nstatus 143\n") << run.err;
-    EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "stream"}));
+    struct Stop {
+        const char* signal;
+        int status;
+    };
+    for (const Stop stop : {Stop{"TERM", 143}, Stop{"KILL", 137}}) {
+        SCOPED_TRACE(stop.signal);
+        // No handler can run on SIGKILL: only an unnamed file leaves nothing.
+        if (std::string(stop.signal) == "KILL" && !folder_takes_unnamed_files(dir_)) continue;
+        // Two and a half frames arrive, then the writer stalls; zanfor is
+        // stopped once it holds its output file open (at most 10 s later).
+        const std::string holds_output =
+            "ls -l /proc/$pid/fd 2>/dev/null | grep -qF -e \"$PWD/#\" -e \"$PWD/.out.y4m.zanfor-\"";
+        const RunResult run = shell("rm -f stream; mkfifo stream && (" + quoted(zanfor_program()) +
+                                    " enhance stream out.y4m & pid=$!; exec 3<>stream; timeout 10 head -c 100000 in.y4m >&3;"
+                                    " for i in $(seq 200); do " + holds_output + " && break; sleep 0.05; done; " +
+                                    holds_output + " && echo writing; kill -" + stop.signal +
+                                    " $pid; wait $pid; echo status $?)");
+        EXPECT_EQ(run.out, "writing\nstatus " + std::to_string(stop.status) + "\n") << run.err;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "stream"}));
+    }
+}
+
+TEST_F(CliTest, DefaultsAndTheEndOfOptions) {
+    const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 2, 5);
+    write_file(path("-in.y4m"), in);
+    // Black-stretch at strength 5, as in the element; "--" lets a name begin with "-".
+    const RunResult run = zanfor("enhance -q -- -in.y4m out.y4m");
+    ASSERT_EQ(run.status, 0) << run.err;
+    expect_enhanced_video(in, read_file(path("out.y4m")), true, 176, 144, "420", 2, 5);
 }
 
 TEST_F(CliTest, StrengthZeroCopiesTheStream) {

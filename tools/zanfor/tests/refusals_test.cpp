@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "cli_harness.h"
 
 namespace cli_test {
@@ -70,6 +73,10 @@ std::vector<BadInput> bad_inputs() {
     pgm_short.resize(pgm_short.size() + 1000, 1);
     Bytes pgm_long_comment = to_bytes("P5\n#" + std::string(70 * 1024, 'c') + "\n176 144\n255\n");
     pgm_long_comment.resize(pgm_long_comment.size() + 176 * 144, 1);
+    Bytes ppm = to_bytes("P6\n176 144\n255\n");
+    ppm.resize(ppm.size() + 176 * 144 * 3, 20);
+    Bytes ppm16 = to_bytes("P6 176 144 65535\n");
+    ppm16.resize(ppm16.size() + 176 * 144 * 6, 1);
     const Bytes long_frame_line = to_bytes("FRAME X" + std::string(70 * 1024, 'x') + "\n");
     const Bytes grey_png = [] {
         const Bytes samples(176 * 144, 30);
@@ -85,19 +92,16 @@ std::vector<BadInput> bad_inputs() {
         {"HeaderBadInterlace", y4m_with("YUV4MPEG2 W176 H144 Ix\n", 0), "", "interlacing Ix"},
         {"HighBitDepth", y4m_with("YUV4MPEG2 W176 H144 C420p10\n", 0), "", "C420p10 has more than 8 bits per sample"},
         {"HighBitDepthMono", y4m_with("YUV4MPEG2 W176 H144 Cmono16\n", 0), "", "Cmono16 has more than 8 bits"},
-        {"UnknownColourSpace", y4m_with("YUV4MPEG2 W176 H144 C411\n", 0), "", "colour space C411 is not supported"},
+        {"UnknownColourSpace", y4m_with("YUV4MPEG2 W176 H144 C410\n", 0), "", "colour space C410 is not supported"},
         {"TooSmall", y4m_with("YUV4MPEG2 W174 H144\n", 0), "",
          "frame size 174x144 is outside the accepted range 176x144 to 1920x1088"},
         {"TooLarge", y4m_with("YUV4MPEG2 W1920 H1090\n", 0), "", "outside the accepted range 176x144 to 1920x1088"},
-        {"Odd420", y4m_with("YUV4MPEG2 W177 H144 C420jpeg\n", 0), "", "177x144 is not possible with 4:2:0 chroma"},
-        {"Odd422", y4m_with("YUV4MPEG2 W177 H144 C422\n", 0), "", "177x144 is not possible with 4:2:2 chroma"},
         {"MissingFrameMarker", concat(concat(header, frame), y4m_with("FRAMX\n", kQcif420)), "",
          "frame 1: missing FRAME marker"},
         {"GarbageAfterFrame", concat(concat(header, frame), to_bytes("junk")), "", "frame 1: missing FRAME marker"},
         {"TruncatedFrame", truncated, "", "frame 1: truncated frame: 38015 of 38016 bytes"},
         {"TruncatedFrameLine", concat(concat(header, frame), to_bytes("FRAME")), "", "frame 1: truncated FRAME line"},
         {"RawTruncated", Bytes(kQcif420 * 2 + 10, 50), "--size 176x144", "frame 2: truncated frame"},
-        {"RawOddSize", Bytes(177 * 144 * 2, 50), "--size 177x144 --format yuv420p", "not possible with 4:2:0"},
         {"RawTooSmall", Bytes(100 * 100, 50), "--size 100x100 --format gray", "outside the accepted range"},
         {"Pgm16Bit", pgm16, "", "16-bit PGM"},
         {"PgmTruncated", pgm_short, "", "truncated picture"},
@@ -115,6 +119,12 @@ std::vector<BadInput> bad_inputs() {
          "bad Y4M header: control character \\0 at byte 24"},
         {"HeaderEscape", y4m_with("YUV4MPEG2 W176 H144 C42\x1b\n", 0), "", "control character \\x1b at byte 23"},
         {"PgmLongComment", pgm_long_comment, "", "bad PGM header: a comment runs past the 64 KiB a header may take"},
+        {"Ppm16Bit", ppm16, "", "16-bit PPM (maximum value 65535) is not supported"},
+        {"PpmTrailingData", concat(ppm, to_bytes("\n")), "", "unexpected data after the picture"},
+        {"SizeWithY4m", concat(header, frame), "--size 176x144",
+         "the input is Y4M (told by its first bytes); --size and --format are for raw YUV input only"},
+        {"FormatWithPng", grey_png, "--size 176x144 --format gray", "the input is PNG (told by its first bytes)"},
+        {"SizeWithPpm", ppm, "--size 176x144", "the input is PGM or PPM (told by its first bytes)"},
     };
 }
 
@@ -162,6 +172,56 @@ TEST_F(CliTest, PngInputUsesBoundedMemory) {
     EXPECT_LE(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB of the largest child";
 }
 
+// The output has the input's format, so a name that says otherwise is a
+// mistake; a name with no known extension is taken as it is.
+TEST_F(CliTest, OutputNamedForAnotherFormat) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 1, 1));
+    write_file(path("in.yuv"), dark_samples(176 * 144 * 3 / 2, 2));
+    Bytes ppm = to_bytes("P6\n176 144\n255\n");
+    ppm.resize(ppm.size() + 176 * 144 * 3, 20);
+    write_file(path("in.ppm"), ppm);
+    const std::vector<std::string> inputs = {"in.ppm", "in.y4m", "in.yuv"};
+    struct Case {
+        std::string args;
+        std::string out;
+        std::string message;  // empty: accepted
+    };
+    for (const Case& c : std::vector<Case>{
+             {"in.y4m", "out.png", "out.png: the name ends in .png but the input is Y4M"},
+             {"in.y4m", "out.YUV", "out.YUV: the name ends in .YUV but the input is Y4M"},
+             {"in.ppm", "out.pgm", "out.pgm: the name ends in .pgm but the input is PPM"},
+             {"in.yuv --size 176x144", "out.y4m", "the name ends in .y4m but the input is raw YUV"},
+             {"in.ppm", "out.pnm", ""},
+             {"in.yuv --size 176x144 --format nv12", "out.nv12", ""},
+             {"in.y4m", "out.video", ""},
+         }) {
+        SCOPED_TRACE(c.args + " " + c.out);
+        const RunResult run = zanfor("enhance " + c.args + " " + c.out);
+        std::vector<std::string> expected = inputs;
+        if (c.message.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            expected.push_back(c.out);
+            std::sort(expected.begin(), expected.end());
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(listing(), expected);
+        std::filesystem::remove(path(c.out));
+    }
+}
+
+TEST_F(CliTest, TerminalAsInputIsRefused) {
+    if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
+    // script gives zanfor a terminal as its standard input and output.
+    const RunResult run =
+        shell("script -qec " + quoted("timeout 10 " + quoted(zanfor_program()) + " enhance - out.y4m; echo status $?") +
+              " /dev/null");
+    EXPECT_NE(run.out.find("standard input is a terminal"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("status 1"), std::string::npos) << run.out;
+    EXPECT_EQ(listing(), std::vector<std::string>{});
+}
+
 TEST_F(CliTest, UnreadableInput) {
     const RunResult run = zanfor("enhance missing.y4m out.y4m --mode 1 --strength 5");
     EXPECT_EQ(run.status, 1);
@@ -181,13 +241,11 @@ TEST_F(CliTest, BadCommandLines) {
              {"enhance in.y4m out.y4m --mode 1 --strength 11", "invalid --strength '11'"},
              {"enhance in.y4m out.y4m --mode 1 --strength 266", "invalid --strength '266'"},
              {"enhance in.y4m out.y4m --mode 1 --strength -1", "invalid --strength '-1'"},
-             {"enhance in.y4m out.y4m --strength 5", "needs --mode"},
-             {"enhance in.y4m out.y4m --mode 2", "needs --strength"},
              {"enhance in.y4m --mode 2 --strength 5", "needs an input and an output"},
              {"enhance in.y4m out.y4m --mode 2 --strength 5 --colour red", "unknown option '--colour'"},
              {"enhance in.y4m out.y4m --mode 2 --strength", "option --strength needs a value"},
              {"enhance in.y4m out.y4m --mode 2 --strength 5 --size 176", "invalid --size '176'"},
-             {"enhance in.y4m out.y4m --mode 2 --strength 5 --size 176x144 --format nv12", "invalid --format 'nv12'"},
+             {"enhance in.y4m out.y4m --size 176x144 --format rgb24", "invalid --format 'rgb24'"},
              {"compare in.y4m out.png --frame x", "invalid --frame 'x'"},
              {"transmogrify", "unknown command 'transmogrify'"},
              {"enhance in.y4m out.y4m --mode $'1\\r' --strength 5", "invalid --mode '1\\r'"},

@@ -8,7 +8,7 @@
 
 #include "frame_geometry.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 struct Y4mHeader {
     std::string line;  // the whole header line as read, with its '\n'
@@ -18,7 +18,7 @@ struct Y4mHeader {
 inline constexpr const char* kY4mSignature = "YUV4MPEG2";
 inline constexpr std::size_t kY4mMaxLine = 64 * 1024;
 
-// Parses a header line (ending in '\n'). Throws ToolError with a message
+// Parses a header line (ending in '\n'). Throws MediaError with a message
 // that begins with source for a malformed header, an unsupported colour
 // space or bit depth, or a frame size the tool does not take.
 Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
@@ -28,4 +28,4 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source);
 // otherwise what is wrong with it.
 std::string check_y4m_frame_line(const std::string& line);
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

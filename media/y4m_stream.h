@@ -11,7 +11,7 @@
 #include "input_file.h"
 #include "y4m_header.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 class Y4mInput final : public FrameInput {
 public:
@@ -46,4 +46,4 @@ private:
     bool header_written_ = false;
 };
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Raw planar video: frames of Y, then U and V (none for grey), back to back,
-// of a size and layout given on the command line.
+// Raw video: frames of Y, then the chroma planes (and alpha) as the layout
+// has them, back to back, of a size and layout given on the command line.
 #pragma once
 
 #include <memory>
@@ -10,10 +10,13 @@
 #include "frame.h"
 #include "input_file.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
-// "yuv420p", "yuv422p", "yuv444p" or "gray"; nullopt for anything else.
+// The layout of an ffmpeg pixel format name ("yuv420p", "nv12", "gray"
+// and so on); nullopt for anything else.
 std::optional<ChromaLayout> parse_raw_format(const std::string& name);
+// Every accepted name, for messages and help.
+std::string raw_format_names();
 
 class RawYuvInput final : public FrameInput {
 public:
@@ -41,4 +44,4 @@ private:
     OutputFile& file_;
 };
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

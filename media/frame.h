@@ -11,7 +11,7 @@
 
 #include "frame_geometry.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 class InputFile;
 class OutputFile;
@@ -25,6 +25,15 @@ struct DeferredRead {
     std::size_t count = 0;  // 0: nothing is deferred
 };
 
+// Bytes at the end of a frame that are never changed and were left in the
+// input file: the writer copies them from file to output inside the
+// kernel (splice, copy_file_range), after Frame::bytes.
+struct PassedThrough {
+    const InputFile* source = nullptr;
+    uint64_t offset = 0;    // where in the file they begin
+    std::size_t count = 0;  // 0: the whole frame is in Frame::bytes
+};
+
 struct Frame {
     uint64_t number = 0;          // 0 for the first frame
     std::vector<uint8_t> bytes;   // the frame as stored: a Y4M FRAME line and planes, raw planes, picture samples
@@ -36,13 +45,14 @@ struct Frame {
     bool luma_derived = false;
     std::vector<uint8_t> derived_luma;
     DeferredRead deferred;
+    PassedThrough tail;
 
     uint8_t* luma() { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     const uint8_t* luma() const { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     uint32_t luma_stride() const { return width; }
 };
 
-// Reads the deferred bytes of a frame, if any; throws ToolError, naming the
+// Reads the deferred bytes of a frame, if any; throws MediaError, naming the
 // file and the frame, when the file has become shorter.
 void complete_frame(Frame& frame);
 
@@ -69,4 +79,4 @@ public:
     virtual const char* format_name() const = 0;
 };
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

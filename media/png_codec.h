@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 struct PngPixels {
     uint32_t width = 0;
@@ -28,7 +28,7 @@ inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x
 // an accepted size fails at the chunk where it shows. Reading stops after
 // the IEND chunk. Palette pictures come out as RGB (with alpha when they
 // have transparency), grey of fewer than 8 bits as 8-bit grey. Throws
-// ToolError naming source for 16-bit samples and for anything libpng cannot
+// MediaError naming source for 16-bit samples and for anything libpng cannot
 // read. check_size sees the size before any sample is decoded and may throw.
 PngPixels decode_png(const PngSource& read, const std::string& source,
                      const std::function<void(uint32_t, uint32_t)>& check_size);
@@ -37,4 +37,4 @@ PngPixels decode_png(const PngSource& read, const std::string& source,
 std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
                                 const std::string& target);
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "rgb_luma.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 namespace {
 
 uint8_t clamp_sample(int value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
@@ -32,4 +32,4 @@ void apply_luma(uint8_t* pixels, std::size_t count, uint32_t channels, const uin
     }
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

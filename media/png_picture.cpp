@@ -4,9 +4,9 @@
 #include "output_file.h"
 #include "png_codec.h"
 #include "rgb_luma.h"
-#include "tool_error.h"
+#include "media_error.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 PngInput::PngInput(InputFile& file) : file_(file) {
     const std::string& name = file_.name();
@@ -15,7 +15,7 @@ PngInput::PngInput(InputFile& file) : file_(file) {
                                        check_geometry({width, height, ChromaLayout::kMono}, name);
                                    });
     if (picture.data_after_end || !file_.peek(1).empty())
-        throw ToolError(name + ": unexpected data after the picture");
+        throw MediaError(name + ": unexpected data after the picture");
     width_ = picture.width;
     height_ = picture.height;
     channels_ = picture.channels;
@@ -53,4 +53,4 @@ void PngOutput::write(Frame& frame) {
 
 void PngOutput::finish() { file_.commit(); }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

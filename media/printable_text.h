@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 std::string printable(std::string_view text);
 
@@ -17,4 +17,4 @@ std::string escaped_character(char c);
 // The first control character in text, or npos.
 std::size_t find_control_character(std::string_view text);
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 // Y' = 0.299 R + 0.587 G + 0.114 B, rounded, in 16-bit fixed point.
 constexpr uint8_t bt601_luma(uint8_t r, uint8_t g, uint8_t b) {
@@ -23,4 +23,4 @@ void luma_from_pixels(const uint8_t* pixels, std::size_t count, uint32_t channel
 // new_luma[i]; alpha is left as it is.
 void apply_luma(uint8_t* pixels, std::size_t count, uint32_t channels, const uint8_t* new_luma);
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

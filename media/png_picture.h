@@ -8,7 +8,7 @@
 #include "frame.h"
 #include "input_file.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 class PngInput final : public FrameInput {
 public:
@@ -40,4 +40,4 @@ private:
     uint32_t channels_;
 };
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace zanfor::cli {
+namespace zanfor::media {
 namespace {
 
 bool is_control(char c) {
@@ -46,4 +46,4 @@ std::size_t find_control_character(std::string_view text) {
     return std::string_view::npos;
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "output_file.h"
-#include "tool_error.h"
+#include "media_error.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 Y4mInput::Y4mInput(InputFile& file) : file_(file) {
     std::string line;
     switch (file_.read_line(line, kY4mMaxLine)) {
         case InputFile::Line::kComplete: break;
-        case InputFile::Line::kEnd: throw ToolError(file_.name() + ": the input is empty");
-        case InputFile::Line::kUnterminated: throw ToolError(file_.name() + ": bad Y4M header: no end of line");
-        case InputFile::Line::kTooLong: throw ToolError(file_.name() + ": bad Y4M header: longer than 64 KiB");
+        case InputFile::Line::kEnd: throw MediaError(file_.name() + ": the input is empty");
+        case InputFile::Line::kUnterminated: throw MediaError(file_.name() + ": bad Y4M header: no end of line");
+        case InputFile::Line::kTooLong: throw MediaError(file_.name() + ": bad Y4M header: longer than 64 KiB");
     }
     header_ = parse_y4m_header(line, file_.name());
     // Frame payloads of a file are read by position on the workers; the
@@ -25,7 +25,7 @@ Y4mInput::Y4mInput(InputFile& file) : file_(file) {
 bool Y4mInput::read(Frame& frame) {
     const uint64_t number = next_number_;
     const auto fail = [&](const std::string& what) {
-        return ToolError(file_.name() + ": frame " + std::to_string(number) + ": " + what);
+        return MediaError(file_.name() + ": frame " + std::to_string(number) + ": " + what);
     };
     switch (file_.read_line(frame_line_, kY4mMaxLine)) {
         case InputFile::Line::kComplete: break;
@@ -38,10 +38,13 @@ bool Y4mInput::read(Frame& frame) {
     }
     if (const std::string problem = check_y4m_frame_line(frame_line_); !problem.empty()) throw fail(problem);
 
-    const std::size_t payload = header_.geometry.frame_bytes();
-    frame.bytes.resize(frame_line_.size() + payload);
+    const FrameGeometry& geometry = header_.geometry;
+    const std::size_t payload = geometry.frame_bytes();
+    // Sizes change only when the FRAME line does: growing a buffer fills it.
+    if (frame.bytes.size() < frame_line_.size()) frame.bytes.resize(frame_line_.size());
     std::memcpy(frame.bytes.data(), frame_line_.data(), frame_line_.size());
-    const std::size_t got = file_.read_or_defer(frame, frame_line_.size(), payload);
+    const std::size_t got =
+        file_.read_planes(frame, frame_line_.size(), geometry.luma_bytes(), payload - geometry.luma_bytes());
     if (got < payload) {
         throw fail("truncated frame: " + std::to_string(got) + " of " + std::to_string(payload) + " bytes");
     }
@@ -74,7 +77,7 @@ void Y4mOutput::write_header_once() {
 
 void Y4mOutput::write(Frame& frame) {
     write_header_once();
-    file_.write(frame.bytes.data(), frame.bytes.size());
+    file_.write(frame);
 }
 
 void Y4mOutput::finish() {
@@ -82,4 +85,4 @@ void Y4mOutput::finish() {
     file_.commit();
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

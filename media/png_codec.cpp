@@ -7,9 +7,9 @@
 #include <cstring>
 #include <exception>
 
-#include "tool_error.h"
+#include "media_error.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 namespace {
 
 // How much of the file is handed to libpng at a time.
@@ -129,7 +129,7 @@ PngPixels decode_png(const PngSource& read, const std::string& source,
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        throw ToolError(source + ": out of memory reading PNG");
+        throw MediaError(source + ": out of memory reading PNG");
     }
     png_set_progressive_read_fn(png, &decode, on_png_info, on_png_row, on_png_end);
 
@@ -152,9 +152,9 @@ PngPixels decode_png(const PngSource& read, const std::string& source,
     png_destroy_read_struct(&png, &info, nullptr);
     if (decode.refusal) std::rethrow_exception(decode.refusal);
     if (!ok && decode.layout.bit_depth > 8)
-        throw ToolError(source + ": 16-bit PNG is not supported; only 8-bit samples are");
-    if (!ok) throw ToolError(source + ": cannot read PNG: " + decode.io.message);
-    if (truncated) throw ToolError(source + ": cannot read PNG: the file is truncated");
+        throw MediaError(source + ": 16-bit PNG is not supported; only 8-bit samples are");
+    if (!ok) throw MediaError(source + ": cannot read PNG: " + decode.io.message);
+    if (truncated) throw MediaError(source + ": cannot read PNG: the file is truncated");
     result.width = decode.layout.width;
     result.height = decode.layout.height;
     result.channels = decode.layout.channels;
@@ -171,7 +171,7 @@ std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t 
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        throw ToolError(target + ": out of memory writing PNG");
+        throw MediaError(target + ": out of memory writing PNG");
     }
     png_set_write_fn(png, &io, write_to_memory, flush_nothing);
     const PngLayout layout{width, height, channels, 8, std::size_t{width} * channels};
@@ -179,8 +179,8 @@ std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t 
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels + y * layout.row_bytes);
     const bool ok = write_rows(png, info, &layout, rows.data());
     png_destroy_write_struct(&png, &info);
-    if (!ok) throw ToolError(target + ": cannot write PNG: " + io.message);
+    if (!ok) throw MediaError(target + ": cannot write PNG: " + io.message);
     return encoded;
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

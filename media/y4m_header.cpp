@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "printable_text.h"
-#include "tool_error.h"
+#include "media_error.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 namespace {
 
 struct ColourSpace {
@@ -17,13 +17,15 @@ struct ColourSpace {
     ChromaLayout chroma;
 };
 
-constexpr std::array<ColourSpace, 7> kColourSpaces{{
+constexpr std::array<ColourSpace, 9> kColourSpaces{{
     {"420jpeg", ChromaLayout::k420},
     {"420mpeg2", ChromaLayout::k420},
     {"420paldv", ChromaLayout::k420},
     {"420", ChromaLayout::k420},
     {"422", ChromaLayout::k422},
+    {"411", ChromaLayout::k411},
     {"444", ChromaLayout::k444},
+    {"444alpha", ChromaLayout::k444Alpha},
     {"mono", ChromaLayout::kMono},
 }};
 
@@ -79,7 +81,7 @@ std::string accepted_colour_spaces() {
 }  // namespace
 
 Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
-    const auto bad = [&](const std::string& what) { return ToolError(source + ": bad Y4M header: " + what); };
+    const auto bad = [&](const std::string& what) { return MediaError(source + ": bad Y4M header: " + what); };
     std::string_view text(line);
     if (!text.ends_with('\n')) throw bad("no end of line");
     text.remove_suffix(1);
@@ -131,9 +133,9 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                 }
                 if (known) break;
                 if (names_high_bit_depth(value))
-                    throw ToolError(source + ": C" + printable(value) +
+                    throw MediaError(source + ": C" + printable(value) +
                                     " has more than 8 bits per sample; only 8-bit video is supported");
-                throw ToolError(source + ": colour space C" + printable(value) + " is not supported (accepted: " +
+                throw MediaError(source + ": colour space C" + printable(value) + " is not supported (accepted: " +
                                 accepted_colour_spaces() + ")");
             }
             case 'X':
@@ -163,4 +165,4 @@ std::string check_y4m_frame_line(const std::string& line) {
     return {};
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

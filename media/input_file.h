@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// An input read in large blocks: a named file or standard input ("-").
+// An input read in large blocks: a named file or standard input ("-"); a
+// terminal is refused. A pipe is given a large buffer where the system
+// allows, so that fewer, larger reads move the frames.
 // Small reads (header lines, detection) go through a buffer; frame payloads
 // are read straight into the caller's memory.
 #pragma once
@@ -13,7 +15,7 @@
 
 struct stat;
 
-namespace zanfor::cli {
+namespace zanfor::media {
 
 struct Frame;
 
@@ -60,15 +62,29 @@ public:
     // The most a refill of the buffer reads; small when most bytes are
     // read by position instead.
     void set_read_ahead(std::size_t bytes) { read_ahead_ = bytes; }
+    // Whether read_or_defer may leave bytes of a positional input to be
+    // read later (default yes).
+    void set_deferred_reads(bool allowed) { defer_ = allowed; }
     // Reads n bytes into frame.bytes from at: on a positional input only
     // what is buffered, leaving the rest to complete_frame (frame.deferred).
     // Returns how many bytes the input has, fewer than n only at its end.
     std::size_t read_or_defer(Frame& frame, std::size_t at, std::size_t n);
+    // The planes of a frame: changed bytes into frame.bytes from at as
+    // read_or_defer does, then the unchanged ones, which on a positional
+    // input with pass-through allowed are left in the file (frame.tail)
+    // and otherwise read too. Returns how many of the changed and
+    // unchanged bytes the input has.
+    std::size_t read_planes(Frame& frame, std::size_t at, std::size_t changed, std::size_t unchanged);
+    // Whether read_planes may leave unchanged bytes in the file (default no).
+    void set_pass_through(bool allowed) { pass_through_ = allowed; }
+    int descriptor() const { return fd_; }
 
 private:
     std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered
     uint64_t bytes_after_start(const struct stat& info) const;
     std::size_t read_fd(uint8_t* out, std::size_t n);
+    // Bytes left in a positional input, looked up again when fewer than wanted.
+    uint64_t available_for(uint64_t wanted);
 
     std::string name_;
     int fd_ = -1;
@@ -82,6 +98,8 @@ private:
     std::size_t end_ = 0;    // one past the last buffered byte
     bool eof_ = false;
     std::size_t read_ahead_ = 0;  // 0: as much as the buffer holds
+    bool defer_ = true;
+    bool pass_through_ = false;
 };
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media

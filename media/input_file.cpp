@@ -10,12 +10,15 @@
 
 #include "frame.h"
 #include "printable_text.h"
-#include "tool_error.h"
+#include "media_error.h"
 
-namespace zanfor::cli {
+namespace zanfor::media {
 namespace {
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
+// The pipe buffer asked for; Linux allows up to /proc/sys/fs/pipe-max-size
+// (1 MiB by default) without privileges.
+constexpr int kPipeBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -31,13 +34,20 @@ InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
     } else {
         name_ = printable(path);
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw ToolError(name_ + ": cannot open: " + std::strerror(errno));
+        if (fd_ < 0) throw MediaError(name_ + ": cannot open: " + std::strerror(errno));
         owns_fd_ = true;
+    }
+    if (::isatty(fd_) == 1) {
+        if (owns_fd_) ::close(fd_);
+        throw MediaError(name_ + " is a terminal; give a file or redirect a file or a pipe to it");
     }
     struct stat info {};
     if (::fstat(fd_, &info) == 0) {
         identity_ = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), S_ISREG(info.st_mode)};
-        if (S_ISDIR(info.st_mode)) throw ToolError(name_ + ": is a directory");
+        if (S_ISDIR(info.st_mode)) throw MediaError(name_ + ": is a directory");
+#ifdef F_SETPIPE_SZ
+        if (S_ISFIFO(info.st_mode)) ::fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);  // a hint: fine if refused
+#endif
         if (S_ISREG(info.st_mode)) {
             // Standard input may start part-way into a file; offsets count from there.
             const off_t start = ::lseek(fd_, 0, SEEK_CUR);
@@ -60,7 +70,7 @@ std::size_t InputFile::read_fd(uint8_t* out, std::size_t n) {
         const ssize_t got = ::read(fd_, out + done, n - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw ToolError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + std::strerror(errno));
         }
         if (got == 0) eof_ = true;
         done += static_cast<std::size_t>(got);
@@ -83,7 +93,7 @@ std::size_t InputFile::fill(std::size_t wanted) {
         const ssize_t got = ::read(fd_, buffer_.data() + end_, room);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw ToolError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + std::strerror(errno));
         }
         if (got == 0) eof_ = true;
         end_ += static_cast<std::size_t>(got);
@@ -121,7 +131,7 @@ void InputFile::skip(uint64_t n) {
     } else {
         begin_ = end_ = 0;
         if (::lseek(fd_, static_cast<off_t>(n - buffered), SEEK_CUR) < 0)
-            throw ToolError(name_ + ": cannot seek: " + std::strerror(errno));
+            throw MediaError(name_ + ": cannot seek: " + std::strerror(errno));
     }
     offset_ += n;
 }
@@ -132,7 +142,7 @@ std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) con
         const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw ToolError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + std::strerror(errno));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -140,21 +150,49 @@ std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) con
     return done;
 }
 
-std::size_t InputFile::read_or_defer(Frame& frame, std::size_t at, std::size_t n) {
-    frame.deferred = {};
-    if (!positional()) return read(frame.bytes.data() + at, n);
-    const std::size_t got = take_buffered(frame.bytes.data() + at, n);
-    const uint64_t rest = n - got;
+uint64_t InputFile::available_for(uint64_t wanted) {
     const auto available = [&] { return *size_ > offset_ ? *size_ - offset_ : 0; };
-    if (rest > available()) {
+    if (wanted > available()) {
         // The file may have grown since it was opened.
         struct stat info {};
         if (::fstat(fd_, &info) == 0) size_ = bytes_after_start(info);
-        if (rest > available()) return got + static_cast<std::size_t>(available());
     }
+    return available();
+}
+
+std::size_t InputFile::read_or_defer(Frame& frame, std::size_t at, std::size_t n) {
+    frame.deferred = {};
+    if (!positional() || !defer_) return read(frame.bytes.data() + at, n);
+    const std::size_t got = take_buffered(frame.bytes.data() + at, n);
+    const uint64_t rest = n - got;
+    if (const uint64_t available = available_for(rest); rest > available)
+        return got + static_cast<std::size_t>(available);
     if (rest > 0) frame.deferred = {this, start_ + offset_, at + got, static_cast<std::size_t>(rest)};
     skip(rest);
     return n;
+}
+
+std::size_t InputFile::read_planes(Frame& frame, std::size_t at, std::size_t changed, std::size_t unchanged) {
+    frame.tail = {};
+    if (!positional() || !pass_through_) {
+        frame.bytes.resize(at + changed + unchanged);
+        return read_or_defer(frame, at, changed + unchanged);
+    }
+    frame.bytes.resize(at + changed);
+    const std::size_t got = read_or_defer(frame, at, changed);
+    if (got < changed) return got;
+    // What is still buffered is taken; the rest stays in the file.
+    const std::size_t buffered = end_ - begin_ < unchanged ? end_ - begin_ : unchanged;
+    if (buffered > 0) {
+        frame.bytes.resize(at + changed + buffered);
+        take_buffered(frame.bytes.data() + at + changed, buffered);
+    }
+    const uint64_t rest = unchanged - buffered;
+    if (const uint64_t available = available_for(rest); rest > available)
+        return changed + buffered + static_cast<std::size_t>(available);
+    if (rest > 0) frame.tail = {this, start_ + offset_, static_cast<std::size_t>(rest)};
+    skip(rest);
+    return changed + unchanged;
 }
 
 void complete_frame(Frame& frame) {
@@ -162,7 +200,7 @@ void complete_frame(Frame& frame) {
     if (deferred.count == 0) return;
     const std::size_t got = deferred.source->read_at(frame.bytes.data() + deferred.at, deferred.count, deferred.offset);
     if (got < deferred.count) {
-        throw ToolError(deferred.source->name() + ": frame " + std::to_string(frame.number) +
+        throw MediaError(deferred.source->name() + ": frame " + std::to_string(frame.number) +
                         ": truncated frame: the file became shorter while it was read");
     }
     deferred.count = 0;
@@ -187,4 +225,4 @@ InputFile::Line InputFile::read_line(std::string& line, std::size_t max_length) 
     }
 }
 
-}  // namespace zanfor::cli
+}  // namespace zanfor::media
