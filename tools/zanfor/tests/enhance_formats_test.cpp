@@ -98,7 +98,7 @@ TEST_F(CliTest, PgmPicture) {
     const RunResult run = zanfor("enhance in.pgm out.pgm --mode dark-curve --strength 9");
     ASSERT_EQ(run.status, 0) << run.err;
     Bytes expected = to_bytes("P5\n193 151\n255\n");
-    const Bytes luma = library_enhanced(&in[header], width, height, 1, 9);
+    const Bytes luma = tool_enhanced(&in[header], width, height, 1, 9);
     expected.insert(expected.end(), luma.begin(), luma.end());
     EXPECT_EQ(read_file(path("out.pgm")), expected);
 }
@@ -169,7 +169,7 @@ TEST_F(CliTest, GreyAndColourPictures) {
             const uint8_t* p = &pixels[i * c.channels];
             luma[i] = c.channels == 1 ? p[0] : zanfor::media::bt601_luma(p[0], p[1], p[2]);
         }
-        const Bytes enhanced = library_enhanced(luma.data(), width, height, 2, 10);
+        const Bytes enhanced = tool_enhanced(luma.data(), width, height, 2, 10);
         Bytes expected = pixels;
         for (std::size_t i = 0; i < count; ++i) {
             const int change = int{enhanced[i]} - luma[i];
