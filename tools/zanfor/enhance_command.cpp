@@ -39,6 +39,22 @@ namespace {
 // written and two more so that a stall on either side does not starve the
 // workers at once. At 1920x1080 4:2:0 twelve frames are 37 MB.
 constexpr std::size_t kFramesBesideWorkers = 4;
+// The most the ring may hold, so that the tool stays within 64 MB at 1080p
+// whatever --threads asks for; fewer workers are used when their frames
+// would not fit.
+constexpr std::size_t kRingBytes = std::size_t{48} << 20;
+
+struct Ring {
+    unsigned workers;
+    std::size_t frames;
+};
+
+Ring ring_for(unsigned workers, std::size_t frame_bytes) {
+    const std::size_t fit = frame_bytes > 0 ? kRingBytes / frame_bytes : kRingBytes;
+    std::size_t frames = workers + kFramesBesideWorkers;
+    if (frames > fit) frames = fit < 3 ? 3 : fit;
+    return {frames - 1 < workers ? static_cast<unsigned>(frames - 1) : workers, frames};
+}
 
 }  // namespace
 
@@ -74,7 +90,8 @@ int run_enhance(const Args& args) {
     const auto output = input->make_output(out);
     ProgressLine progress(!arguments.has("quiet"));
 
-    FramePipeline pipeline(workers, workers + kFramesBesideWorkers);
+    const Ring ring = ring_for(workers, input->geometry().frame_bytes());
+    FramePipeline pipeline(ring.workers, ring.frames);
     uint64_t done = 0;
     FrameStages stages;
     stages.read = [&](Frame& frame) { return input->read(frame); };
