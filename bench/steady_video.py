@@ -108,7 +108,7 @@ def main():
                 diffs = [np.abs(p[:480] - b[:480]) for p, b in zip(plain, boxed)]
                 moved[smooth] = (max(d.max() for d in diffs), max(d.mean() for d in diffs))
             rows.append((f"subtitle box, frames 10-19, mode {mode}: picture above the box, largest change "
-                         f"(largest frame mean)", "≤ 1 (mode 1)",
+                         f"(largest frame mean)", "≤ 1" if mode == 1 else "(none)",
                          f"{moved[0][0]} ({moved[0][1]:.2f})", f"{moved[25][0]} ({moved[25][1]:.2f})"))
 
         cuts = [r["frame"] for r in inspect(work, "cut", 25) if r["scene_cut"]]
@@ -116,7 +116,7 @@ def main():
             single = enhance(work, "cut", mode, 0)
             smooth = enhance(work, "cut", mode, 25)
             worst = max(abs(s.mean() - p.mean()) for s, p in zip(smooth[31:], single[31:]))
-            rows.append((f"hard cut at frame 30, mode {mode}: from frame 31, largest |mean - per-frame mean|",
+            rows.append((f"hard cut at frame 30, mode {mode}: from frame 31, largest distance between the frame means of this and the per-frame output",
                          "≤ 1", "0 (is the per-frame output)", f"{worst:.2f}"))
         rows.append(("hard cut: frames reported as scene cuts (--smooth 25)", "0 and 30", "", ", ".join(map(str, cuts))))
 
@@ -163,7 +163,7 @@ def main():
             rows.append((f"854x480 rows of one value, mode {mode}: rows still one value (whole); output = "
                          "library's bytes (library)", "yes; yes", f"equal: {'yes' if equal else 'no'}",
                          f"one value: {'yes' if one_value else 'no'}"))
-            rows.append((f"854x480 clip, mode {mode}: |mean of columns 840-847 - mean of 848-853| "
+            rows.append((f"854x480 clip, mode {mode}: distance between the means of columns 840-847 and 848-853 "
                          f"(input {source_jump:.2f})", "as the input", f"{jump['library']:.2f} (library)",
                          f"{jump['whole']:.2f} (whole)"))
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "frame_analysis.h"
 #include "scenes.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
@@ -50,6 +51,28 @@ void register_all(const std::shared_ptr<const Frames>& frames) {
                 ContrastEnhanceInterface(w.bytes.data(), w.stride, w.width, w.height, mode, kStrength);
             });
         })->UseManualTime();
+        // The judging half alone: the library's statistics, and a stream's
+        // plan, which takes the same statistics and adds its own work.
+        benchmark::RegisterBenchmark(("statistics" + suffix).c_str(), [frames, mode](benchmark::State& state) {
+            run_timed(state, *frames, [mode](Scene& w) {
+                benchmark::DoNotOptimize(
+                    zanfor::analyze_frame_mode(w.bytes.data(), w.stride, w.width, w.height, kStrength, mode));
+            });
+        })->UseManualTime();
+        benchmark::RegisterBenchmark(("stream_plan_smooth25_full" + suffix).c_str(),
+                                     [frames, mode](benchmark::State& state) {
+                                         const ZanforStreamSettings settings{mode, kStrength, 25,
+                                                                             ZANFOR_ACTIVE_AREA_FULL,
+                                                                             ZANFOR_EDGES_LIBRARY};
+                                         ZanforStream* stream = zanfor_stream_new(&settings);
+                                         ZanforFramePlan plan;
+                                         run_timed(state, *frames, [stream, &plan](Scene& w) {
+                                             zanfor_stream_plan(stream, w.bytes.data(), w.stride, w.width, w.height,
+                                                                &plan);
+                                         });
+                                         zanfor_stream_free(stream);
+                                     })
+            ->UseManualTime();
         const struct {
             const char* name;
             ZanforStreamSettings settings;

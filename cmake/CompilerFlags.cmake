@@ -15,6 +15,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(ZANFOR_WERROR)
         target_compile_options(zanfor_flags INTERFACE -Werror)
     endif()
+    # Reproducible builds: no path of the source or build tree in what is
+    # built (__FILE__ in assertions and logging macros, debug information).
+    # The build folder, often inside the source folder, is mapped last so
+    # that it is the one that applies to its files.
+    target_compile_options(zanfor_flags INTERFACE
+        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=build/")
     if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "[xX]86|i.86|[aA][mM][dD]64")
         target_compile_options(zanfor_flags INTERFACE -msse2 -mfpmath=sse)
     endif()

@@ -120,8 +120,8 @@ std::unique_ptr<InputFile> open_input(std::span<const uint8_t> data, bool from_p
 
 std::unique_ptr<FrameInput> open_reader(InputFile& file, uint8_t flags, std::span<const uint8_t> raw_size) {
     if (flags & kRaw) {
-        constexpr ChromaLayout kLayouts[] = {ChromaLayout::k420, ChromaLayout::k422,       ChromaLayout::k411,
-                                             ChromaLayout::k444, ChromaLayout::k444Alpha, ChromaLayout::kMono};
+        constexpr ChromaLayout kLayouts[] = {ChromaLayout::k420,  ChromaLayout::k422, ChromaLayout::k444,
+                                             ChromaLayout::kMono, ChromaLayout::k411, ChromaLayout::k444Alpha};
         const FrameGeometry geometry{170u + raw_size[0] % 24u, 140u + raw_size[1] % 16u,
                                      kLayouts[((flags >> 2) & 7) % 6]};
         return std::make_unique<RawYuvInput>(file, geometry);

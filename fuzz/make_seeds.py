@@ -9,12 +9,13 @@ height = 144 + h % 945 (flag bits 0x02) or 144 + h % 9 (0x01, 0x03), and
 stride = width + pad % 65 (or % 4097 with flag 0x08).
 
 fuzz_media_readers input: a flags byte (0x01 read from a pipe, 0x02 raw
-YUV with chroma (flags >> 2) & 3), for raw YUV two size bytes, then the
-file's bytes.
+YUV with the layout (flags >> 2) & 7: 4:2:0, 4:2:2, 4:4:4, grey, 4:1:1,
+4:4:4 with alpha), for raw YUV two size bytes, then the file's bytes.
 """
 import os
 import random
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLD, FULL, TRAILING, WIDE_PAD, RAW_MODE, RAW_STRENGTH, NULL_BASE = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0xC0
@@ -59,7 +60,17 @@ def version_seeds():
 
 
 FROM_PIPE, RAW = 0x01, 0x02
-CHROMA_SAMPLES = {"420jpeg": 2 * 88 * 72, "422": 2 * 88 * 144, "444": 2 * 176 * 144, "mono": 0}
+CHROMA_SAMPLES = {"420jpeg": 2 * 88 * 72, "422": 2 * 88 * 144, "444": 2 * 176 * 144, "mono": 0,
+                  "411": 2 * 44 * 144, "444alpha": 3 * 176 * 144}
+
+
+def png(width, height, colour_type, channels, trailing=b""):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes((x * 7 + y) % 256 for x in range(width * channels)) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+            chunk(b"IEND", b"") + trailing)
 
 
 def y4m(colour, frames=1, frame_line=b"FRAME\n", extra=b" F25:1 Ip A1:1"):
@@ -96,6 +107,15 @@ def media_seeds():
         "raw_gray_five_frames_pipe": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(range(256)) * 495,
         "raw_gray_pipe_truncated": bytes([FROM_PIPE | RAW | 3 << 2, 6, 4]) + bytes(30000),
         "unknown_format": bytes([0]) + b"GIF89a",
+        "y4m_411": bytes([0]) + y4m("411"),
+        "y4m_444alpha_pipe": bytes([FROM_PIPE]) + y4m("444alpha"),
+        "y4m_odd_420": bytes([0]) + b"YUV4MPEG2 W177 H145 C420jpeg\nFRAME\n" + bytes(177 * 145 + 2 * 89 * 73),
+        "raw_411": bytes([RAW | 4 << 2, 6, 4]) + bytes(range(256)) * 130,
+        "ppm": bytes([0]) + b"P6\n176 144\n255\n" + bytes(range(256)) * 297,
+        "ppm_pipe_trailing": bytes([FROM_PIPE]) + b"P6 176 144 255\n" + bytes(range(256)) * 297 + b"x",
+        "png_grey": bytes([0]) + png(176, 144, 0, 1),
+        "png_rgba_pipe": bytes([FROM_PIPE]) + png(176, 144, 6, 4),
+        "png_trailing": bytes([0]) + png(176, 144, 2, 3, trailing=b"more"),
     }
 
 

@@ -83,8 +83,9 @@ ZanforStream *zanfor_stream_new(const ZanforStreamSettings *settings);
 void zanfor_stream_free(ZanforStream *stream);
 
 /* New settings from the next frame on; returns 1 (and keeps the old ones)
- * when they are invalid, else 0. A change of mode, active area or
- * smoothing window restarts the smoothing. */
+ * when they are invalid, else 0. A change of mode, strength, active area or
+ * smoothing window restarts the smoothing (the window holds parameters of
+ * one mode and strength); a change of edges does not. */
 int zanfor_stream_set_settings(ZanforStream *stream, const ZanforStreamSettings *settings);
 
 /* Forget every earlier frame: the next frame starts a new scene (a seek, a
@@ -94,7 +95,8 @@ void zanfor_stream_reset(ZanforStream *stream);
 /* Judges the next frame of the stream and updates the stream's state; reads
  * the plane, writes nothing. Returns 0, or 1 for a plane the library would
  * refuse (null base, size outside 176 x 144 to 1920 x 1088, short stride),
- * which leaves the stream as it was. */
+ * which leaves the stream as it was. A frame of another size than the one
+ * before starts a new scene. */
 int zanfor_stream_plan(ZanforStream *stream, const uint8_t *base, uint32_t stride, uint32_t width,
                        uint32_t height, ZanforFramePlan *plan);
 

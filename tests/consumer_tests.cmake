@@ -33,6 +33,7 @@ add_test(NAME installed_tree
         "-DHOST_FILES=${installed_hosts}"
         -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
         -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+        -DSANITIZED=${ZANFOR_SANITIZE}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/check_installed_tree.cmake)
 
 add_test(NAME consumer_find_package

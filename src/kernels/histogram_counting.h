@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Histogram counting shared by the vector paths. Consecutive samples of a
+// Histogram counting for the wide planes of the SSE2 path (where it beats
+// the counting passes of black_level_search.h). Consecutive samples of a
 // picture often repeat a value, and counting them into one table makes each
 // increment wait for the previous one to be stored; spreading neighbouring
 // samples over several tables lets the increments overlap. Samples are read

@@ -3,7 +3,8 @@
 # header, the host modules the build made (HOST_FILES, relative to the
 # prefix, separated by |), and package files that name neither internal target
 # (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build
-# tree, so the tree works from wherever it lies.
+# tree, so the tree works from wherever it lies; and no installed file at
+# all that holds a path of the source or build tree.
 #
 #   cmake -DPREFIX=<prefix> -DLIBDIR=<libdir> -DINCLUDEDIR=<includedir>
 #         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> [-DHOST_FILES=<a|b>] -P check_installed_tree.cmake
@@ -50,6 +51,30 @@ foreach(file IN LISTS package_files target_files)
         string(FIND "${text}" "${word}" at)
         if(NOT at EQUAL -1)
             message(FATAL_ERROR "${file} mentions ${word}")
+        endif()
+    endforeach()
+endforeach()
+# Reproducible builds: no installed file, binaries included, holds a path of
+# the source or build tree (through __FILE__ or debug information). Builds
+# with the sanitizers (SANITIZED) are left out: their runtime's source
+# locations keep the full paths, and they are not builds to install.
+find_program(STRINGS NAMES strings REQUIRED)
+set(installed_files "")
+if(NOT SANITIZED)
+    file(GLOB_RECURSE installed_files LIST_DIRECTORIES false "${PREFIX}/*")
+endif()
+foreach(file IN LISTS installed_files)
+    if(IS_SYMLINK "${file}")
+        continue()
+    endif()
+    execute_process(COMMAND ${STRINGS} -a "${file}" OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "strings failed on ${file}")
+    endif()
+    foreach(tree "${SOURCE_DIR}" "${BUILD_DIR}")
+        string(FIND "${text}" "${tree}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "${file} holds the path ${tree}")
         endif()
     endforeach()
 endforeach()

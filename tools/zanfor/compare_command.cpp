@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "arguments.h"
 #include "commands.h"
 #include "compare_picture.h"
 #include "output_file.h"
+#include "stream_inspection.h"
+#include "stream_options.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -18,12 +22,15 @@ const char* const kCompareUsage =
     "\n"
     "  --frame N         the frame to show, counting from 0 (default 0)\n"
     "  --strength S      0..10 (default 5)\n"
+    ZANFOR_STREAM_OPTIONS_USAGE
     "  --size WxH        read IN as raw YUV of this size\n"
     "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
     "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n";
 
 int run_compare(const Args& args) {
-    const Arguments arguments = parse_arguments(args, {"frame", "strength", "size", "format"}, {"help"});
+    std::set<std::string> value_options{"frame", "strength", "size", "format"};
+    value_options.merge(stream_option_names());
+    const Arguments arguments = parse_arguments(args, value_options, {"help"});
     if (arguments.has("help")) {
         std::fputs(kCompareUsage, stdout);
         return kExitOk;
@@ -32,19 +39,29 @@ int run_compare(const Args& args) {
     const uint32_t strength = strength_or(arguments, kDefaultStrength);
     const auto frame_text = arguments.value("frame");
     const uint64_t wanted = frame_text ? parse_count(*frame_text, "frame") : 0;
+    StreamInspector inspector(stream_options(arguments), strength);
 
     InputFile in(arguments.operands[0]);
     const auto input = open_frame_input(in, raw_layout(arguments));
     OutputFile out(arguments.operands[1], &in.identity());
+    // With smoothing or bars, the wanted frame's parameters depend on the
+    // frames before it, which are judged too.
+    const bool judge_all = !stream_options(arguments).per_frame();
     Frame frame;
+    InspectedFrame inspected;
     bool found = false;
-    while (!found && input->read(frame)) found = frame.number == wanted;
+    while (!found && input->read(frame)) {
+        found = frame.number == wanted;
+        if (!found && !judge_all) continue;
+        complete_frame(frame);
+        inspected = inspector.inspect(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height,
+                                      in.name());
+    }
     if (!found) {
         throw ToolError(in.name() + ": has no frame " + std::to_string(wanted) + " (it has " +
                         std::to_string(frame.number + (frame.bytes.empty() ? 0 : 1)) + " frames, counted from 0)");
     }
-    complete_frame(frame);
-    write_png(render_comparison(frame.luma(), frame.width, frame.height, strength), out);
+    write_png(render_comparison(frame.luma(), frame.width, frame.height, inspected), out);
     return kExitOk;
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_analysis.h"
 #include "output_file.h"
 #include "png_codec.h"
-#include "zanfor_rizazeridez.h"
+#include "stream_options.h"
+#include "zanfor_stream.h"
 
 namespace zanfor::cli {
 namespace {
@@ -74,26 +74,40 @@ void draw_tone_curve(RgbCanvas& canvas, int x, int y, int side, const std::array
 
 RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t strength,
                             uint32_t panel_width) {
+    // One frame on its own, with the library's bytes.
+    StreamOptions options;
+    options.edges = ZANFOR_EDGES_LIBRARY;
+    StreamInspector inspector(options, strength);
+    return render_comparison(luma, width, height, inspector.inspect(0, luma, width, width, height, "picture"),
+                             panel_width);
+}
+
+RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, const InspectedFrame& inspected,
+                            uint32_t panel_width) {
     const std::size_t count = std::size_t{width} * height;
     std::vector<uint8_t> dark_curve(luma, luma + count), black_stretch(luma, luma + count);
-    ContrastEnhanceInterface(dark_curve.data(), width, width, height, ENHANCE_MODE_DARK_CURVE, strength);
-    ContrastEnhanceInterface(black_stretch.data(), width, width, height, ENHANCE_MODE_BLACK_STRETCH, strength);
+    const ZanforFramePlan& curve = inspected.plan(1);
+    const ZanforFramePlan& stretch = inspected.plan(2);
+    if (zanfor_stream_apply(&curve, dark_curve.data(), width, width, height) != 0 ||
+        zanfor_stream_apply(&stretch, black_stretch.data(), width, width, height) != 0)
+        throw ToolError("the comparison's frame does not match its plans");
 
-    const FrameAnalysis analysis = analyze_frame(luma, width, width, height, strength);
-    std::array<uint8_t, 256> identity{};
+    std::array<uint8_t, 256> identity{}, curve_map{}, stretch_map{};
     for (unsigned p = 0; p < 256; ++p) identity[p] = static_cast<uint8_t>(p);
+    std::copy_n(curve.map, 256, curve_map.begin());
+    std::copy_n(stretch.map, 256, stretch_map.begin());
 
     char detail[3][96];
     std::snprintf(detail[0], sizeof detail[0], "%ux%u", width, height);
-    std::snprintf(detail[1], sizeof detail[1], "mean %u  threshold %u  gain %d", analysis.dark_curve.mean,
-                  unsigned{analysis.dark_curve.threshold}, int{analysis.dark_curve.gain});
-    std::snprintf(detail[2], sizeof detail[2], "black level %u  gain %u/128",
-                  unsigned{analysis.black_stretch.black_level}, unsigned{analysis.black_stretch.gain});
-    const std::string s = std::to_string(strength);
+    std::snprintf(detail[1], sizeof detail[1], "mean %u  threshold %u  gain %d", inspected.analysis.dark_curve.mean,
+                  curve.applied.threshold_or_black, curve.applied.gain);
+    std::snprintf(detail[2], sizeof detail[2], "black level %u  gain %u/128", stretch.applied.threshold_or_black,
+                  static_cast<unsigned>(stretch.applied.gain));
+    const std::string s = std::to_string(curve.strength);
     const Column columns[3] = {
         {"original", detail[0], luma, identity, {235, 235, 235}},
-        {"mode 1 dark-curve s=" + s, detail[1], dark_curve.data(), tone_map(analysis, 1), {255, 168, 56}},
-        {"mode 2 black-stretch s=" + s, detail[2], black_stretch.data(), tone_map(analysis, 2), {80, 196, 255}},
+        {"mode 1 dark-curve s=" + s, detail[1], dark_curve.data(), curve_map, {255, 168, 56}},
+        {"mode 2 black-stretch s=" + s, detail[2], black_stretch.data(), stretch_map, {80, 196, 255}},
     };
 
     const int panel_w = static_cast<int>(std::min(width, panel_width));

@@ -8,13 +8,18 @@
 
 #include "output_file.h"
 #include "raster.h"
+#include "stream_inspection.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
 
 // The plane must have a size the library accepts. Each picture is scaled
-// down to at most panel_width pixels wide.
+// down to at most panel_width pixels wide. A frame on its own, with the
+// library's bytes:
 RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t strength,
+                            uint32_t panel_width = 480);
+// A frame of a stream, with the plans its streams made for it.
+RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, const InspectedFrame& inspected,
                             uint32_t panel_width = 480);
 
 

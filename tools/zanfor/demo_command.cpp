@@ -23,16 +23,19 @@ const char* const kDemoUsage =
     "Synthesises a dark, low-contrast 720x576 scene, enhances it in both modes\n"
     "at strengths 3, 6 and 10, and writes into DIR (default ./zanfor-demo):\n"
     "  scene.y4m                        the original\n"
-    "  dark-curve-sS.y4m, black-stretch-sS.y4m   the enhanced videos\n"
+    "  dark-curve-s6.y4m, black-stretch-s6.y4m   the scene enhanced at strength 6\n"
     "  compare-sS.png                   original, mode 1 and mode 2 of the middle frame\n"
-    "and prints the time the library took for every frame.\n"
+    "and prints the time the library took per frame in each mode and strength.\n"
     "\n"
-    "  --frames N        length of the scene (default 75: 3 s at 25 frames/s)\n";
+    "  --frames N        length of the scene (default 25: 1 s at 25 frames/s)\n";
 
 namespace {
 
 constexpr uint32_t kDemoStrengths[] = {3, 6, 10};
-constexpr uint32_t kDefaultFrames = 75;
+// The strength whose videos are written; the others are only timed. With
+// 25 frames the three videos and the pictures take about 47 MB.
+constexpr uint32_t kVideoStrength = 6;
+constexpr uint32_t kDefaultFrames = 25;
 
 struct Setting {
     uint32_t mode;
@@ -67,29 +70,19 @@ std::vector<double> enhance_all(std::vector<std::vector<uint8_t>>& frames, uint3
     return milliseconds;
 }
 
-void print_timings(const std::vector<Setting>& settings, uint32_t frame_count) {
-    std::printf("\nTime the library took per frame, in milliseconds:\n\n frame");
-    for (const Setting& setting : settings)
-        std::printf("  %s s=%-2u", setting.mode == 1 ? "mode 1" : "mode 2", setting.strength);
-    std::printf("\n");
-    for (uint32_t i = 0; i < frame_count; ++i) {
-        std::printf("%6u", i);
-        for (const Setting& setting : settings) std::printf("  %11.3f", setting.milliseconds[i]);
-        std::printf("\n");
-    }
-    std::printf("  mean");
+void print_timings(const std::vector<Setting>& settings) {
+    std::printf("\nTime the library took per frame, in milliseconds:\n\n");
+    std::printf("  mode             strength     mean  fastest  slowest   frames/s\n");
     for (const Setting& setting : settings) {
+        const auto& ms = setting.milliseconds;
         double sum = 0;
-        for (double ms : setting.milliseconds) sum += ms;
-        std::printf("  %11.3f", sum / static_cast<double>(frame_count));
+        for (double m : ms) sum += m;
+        const double mean = sum / static_cast<double>(ms.size());
+        std::printf("  %u %-14s %8u %8.3f %8.3f %8.3f %10.0f\n", setting.mode,
+                    setting.mode == 1 ? "dark-curve" : "black-stretch", setting.strength, mean,
+                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+                    mean > 0 ? 1000.0 / mean : 0.0);
     }
-    std::printf("\n   fps");
-    for (const Setting& setting : settings) {
-        double sum = 0;
-        for (double ms : setting.milliseconds) sum += ms;
-        std::printf("  %11.0f", sum > 0 ? 1000.0 * frame_count / sum : 0.0);
-    }
-    std::printf("\n");
 }
 
 }  // namespace
@@ -126,7 +119,7 @@ int run_demo(const Args& args) {
                             {}};
             std::vector<std::vector<uint8_t>> frames = scene;
             setting.milliseconds = enhance_all(frames, mode, strength);
-            write_y4m(folder / setting.file, frames);
+            if (strength == kVideoStrength) write_y4m(folder / setting.file, frames);
             settings.push_back(std::move(setting));
         }
     }
@@ -140,14 +133,16 @@ int run_demo(const Args& args) {
         pictures.push_back(name);
     }
 
-    print_timings(settings, count);
+    print_timings(settings);
 
     const std::filesystem::path shown = std::filesystem::absolute(folder, error).lexically_normal();
     std::printf("\nFiles in %s:\n", (error ? folder : shown).string().c_str());
     std::printf("  %-24s the original scene\n", "scene.y4m");
-    for (const Setting& setting : settings)
+    for (const Setting& setting : settings) {
+        if (setting.strength != kVideoStrength) continue;
         std::printf("  %-24s mode %u (%s), strength %u\n", setting.file.c_str(), setting.mode,
                     setting.mode == 1 ? "dark-curve" : "black-stretch", setting.strength);
+    }
     for (std::size_t i = 0; i < pictures.size(); ++i)
         std::printf("  %-24s frame %u: original, mode 1, mode 2 at strength %u\n", pictures[i].c_str(), count / 2,
                     kDemoStrengths[i]);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "arguments.h"
 #include "commands.h"
-#include "frame_enhance.h"
 #include "frame_pipeline.h"
 #include "output_file.h"
 #include "progress.h"
+#include "stream_enhancer.h"
+#include "stream_options.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -23,6 +26,7 @@ const char* const kEnhanceUsage =
     "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
     "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
     "  --threads N       frames enhanced at once (default 0: one per processor, at most 8)\n"
+    ZANFOR_STREAM_OPTIONS_USAGE
     "  -q, --quiet       no progress line\n"
     "\n"
     "Formats: Y4M (8-bit C420jpeg, C420mpeg2, C420paldv, C420, C422, C411, C444,\n"
@@ -35,11 +39,29 @@ namespace {
 // written and two more so that a stall on either side does not starve the
 // workers at once. At 1920x1080 4:2:0 twelve frames are 37 MB.
 constexpr std::size_t kFramesBesideWorkers = 4;
+// The most the ring may hold, so that the tool stays within 64 MB at 1080p
+// whatever --threads asks for; fewer workers are used when their frames
+// would not fit.
+constexpr std::size_t kRingBytes = std::size_t{48} << 20;
+
+struct Ring {
+    unsigned workers;
+    std::size_t frames;
+};
+
+Ring ring_for(unsigned workers, std::size_t frame_bytes) {
+    const std::size_t fit = frame_bytes > 0 ? kRingBytes / frame_bytes : kRingBytes;
+    std::size_t frames = workers + kFramesBesideWorkers;
+    if (frames > fit) frames = fit < 3 ? 3 : fit;
+    return {frames - 1 < workers ? static_cast<unsigned>(frames - 1) : workers, frames};
+}
 
 }  // namespace
 
 int run_enhance(const Args& args) {
-    const Arguments arguments = parse_arguments(args, {"mode", "strength", "size", "format", "threads"}, {"quiet", "help"});
+    std::set<std::string> value_options{"mode", "strength", "size", "format", "threads"};
+    value_options.merge(stream_option_names());
+    const Arguments arguments = parse_arguments(args, value_options, {"quiet", "help"});
     if (arguments.has("help")) {
         std::fputs(kEnhanceUsage, stdout);
         return kExitOk;
@@ -53,6 +75,7 @@ int run_enhance(const Args& args) {
     const uint64_t threads = threads_text ? parse_count(*threads_text, "threads") : 0;
     if (threads > 64) throw UsageError("invalid --threads: use 0 (automatic) to 64");
     const unsigned workers = worker_count(static_cast<unsigned>(threads));
+    StreamEnhancer enhancer(stream_options(arguments), mode, strength);
 
     InputFile in(arguments.operands[0]);
     // With several workers each reads its own frame's planes from a file;
@@ -67,15 +90,22 @@ int run_enhance(const Args& args) {
     const auto output = input->make_output(out);
     ProgressLine progress(!arguments.has("quiet"));
 
-    FramePipeline pipeline(workers, workers + kFramesBesideWorkers);
+    const Ring ring = ring_for(workers, input->geometry().frame_bytes());
+    FramePipeline pipeline(ring.workers, ring.frames);
     uint64_t done = 0;
     FrameStages stages;
     stages.read = [&](Frame& frame) { return input->read(frame); };
-    // No per-frame step needs the frames before it yet; such a step goes in
-    // stages.judge, and must then complete_frame first.
+    // The stream's parameters depend on the frames before: they are
+    // judged on the reader thread, in input order.
+    if (enhancer.judges_in_order()) {
+        stages.judge = [&](Frame& frame) {
+            complete_frame(frame);
+            enhancer.judge(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
+        };
+    }
     stages.process = [&](Frame& frame) {
         complete_frame(frame);
-        enhance_frame(frame, mode, strength, in.name());
+        enhancer.enhance(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
     };
     stages.write = [&](Frame& frame) {
         output->write(frame);

@@ -7,6 +7,8 @@
 #include "commands.h"
 #include "inspect_report.h"
 #include "progress.h"
+#include "stream_inspection.h"
+#include "stream_options.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -16,17 +18,24 @@ const char* const kInspectUsage =
     "\n"
     "Prints, for every frame of IN, the statistics and parameters each mode\n"
     "would use: mode 1 mean, threshold, boost, dark mean and gain; mode 2 dark\n"
-    "count, black level and gain. Frames are numbered from 0.\n"
+    "count, black level and gain. Frames are numbered from 0. Threshold, black\n"
+    "level and gains are those applied after smoothing; --json gives the frame's\n"
+    "own beside them (\"applied\"), the judged area and whether a scene starts.\n"
     "\n"
     "  --strength S      the strength the parameters are for, 0..10 (default 5)\n"
     "  --json            one JSON object per line instead of a table\n"
+    "  --smooth FRAMES   smooth the parameters over this many frames: 0 (off, the\n"
+    "                    default) to 250; restarts at scene cuts\n"
+    "  --active-area A   full (default), or auto: only the picture inside steady\n"
+    "                    letterbox or pillarbox bars\n"
     "  --size WxH        read IN as raw YUV of this size\n"
     "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
     "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
     "  -q, --quiet       no progress line\n";
 
 int run_inspect(const Args& args) {
-    const Arguments arguments = parse_arguments(args, {"strength", "size", "format"}, {"json", "quiet", "help"});
+    const Arguments arguments =
+        parse_arguments(args, {"strength", "size", "format", "smooth", "active-area"}, {"json", "quiet", "help"});
     if (arguments.has("help")) {
         std::fputs(kInspectUsage, stdout);
         return kExitOk;
@@ -34,6 +43,7 @@ int run_inspect(const Args& args) {
     if (arguments.operands.size() != 1) throw UsageError("inspect needs one input (IN)");
     const uint32_t strength = strength_or(arguments, kDefaultStrength);
     const bool json = arguments.has("json");
+    StreamInspector inspector(stream_options(arguments), strength);
 
     InputFile in(arguments.operands[0]);
     const auto input = open_frame_input(in, raw_layout(arguments));
@@ -44,10 +54,10 @@ int run_inspect(const Args& args) {
     uint64_t done = 0;
     while (input->read(frame)) {
         complete_frame(frame);
-        const FrameAnalysis analysis = analyze_frame(frame.luma(), frame.luma_stride(), frame.width, frame.height,
-                                                     strength);
-        const std::string line = json ? inspect_json_line(frame.number, analysis)
-                                      : inspect_table_row(frame.number, analysis);
+        const InspectedFrame inspected =
+            inspector.inspect(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
+        const std::string line = json ? inspect_json_line(frame.number, inspected)
+                                      : inspect_table_row(frame.number, inspected);
         std::fputs(line.c_str(), stdout);
         progress.update(++done, input->frame_count());
     }

@@ -52,6 +52,11 @@ def test_analyze_equals_inspect_json(tmp_path, name, strength):
     for number, (frame, line) in enumerate(zip(frames, lines)):
         printed = json.loads(line)
         assert printed.pop("frame") == number
+        # What the stream layer adds: the whole frame is judged, and without
+        # smoothing the applied parameters are the frame's own.
+        assert printed.pop("area") == {"x": 0, "y": 0, "width": frame.shape[1], "height": frame.shape[0]}
+        assert printed.pop("scene_cut") in (True, False)
+        applied = printed.pop("applied")
         result = zanfor.analyze(frame, strength=strength)
         if strength == 0:
             # Nothing changes at strength 0: inspect shows the statistics only.
@@ -59,6 +64,10 @@ def test_analyze_equals_inspect_json(tmp_path, name, strength):
             assert printed["dark_curve"]["mean"] == result["dark_curve"]["mean"]
             assert printed["black_stretch"]["dark_count"] == result["black_stretch"]["dark_count"]
             continue
+        assert applied == {
+            "dark_curve": {"threshold": printed["dark_curve"]["threshold"], "gain": printed["dark_curve"]["gain"]},
+            "black_stretch": {"black_level": printed["black_stretch"]["black_level"],
+                              "gain": printed["black_stretch"]["gain"]}}
         # inspect prints the dark mean to 4 decimals.
         result["dark_curve"]["dark_mean"] = round(result["dark_curve"]["dark_mean"], 4)
         assert result == printed, f"frame {number}"

@@ -87,8 +87,12 @@ void CountAtMost<kValues>::run(Plane plane, const uint8_t* values, uint32_t* cou
             counters.make_room(width / 128 + 4);
             uint32_t x = 0;
             // The grid samples of 128 bytes packed into one register (in
-            // another order, which counting does not mind).
+            // another order, which counting does not mind), the next grid
+            // row asked for meanwhile (see the AVX-512 pass).
+            const uint8_t* next = y + kSparseStep < plane.height ? plane.row(y + kSparseStep) : row;
             for (; x + 128 <= width; x += 128) {
+                _mm_prefetch(reinterpret_cast<const char*>(next + x), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(next + x + 64), _MM_HINT_T0);
                 const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(load(row + x), grid),
                                                        _mm256_and_si256(load(row + x + 32), grid));
                 const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(load(row + x + 64), grid),

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-2-Clause
-# Whole-process throughput of zanfor enhance beside cat and ffmpeg, on a
-# 1920x1080 4:2:0 Y4M file of 600 frames written to /dev/null.
+# Whole-process throughput of zanfor enhance on a 1920x1080 4:2:0 Y4M file of
+# 600 frames, each way it is used, beside the same without it:
+#   - between two ffmpegs (ffmpeg decodes to Y4M, zanfor, ffmpeg reads it),
+#     against cat in zanfor's place;
+#   - between two cats, against cat in zanfor's place;
+#   - from the file to /dev/null, against cat and ffmpeg re-writing the file;
+# and zanfor's peak resident memory. Medians of RUNS runs (default 10) after
+# 2 warm-up runs, each group in one hyperfine run, with the ratios.
 #
 #   tools/zanfor/benchmark/throughput.sh [BUILD_DIR] [RUNS]
 #
@@ -26,19 +32,47 @@ if [ ! -s "$video" ]; then
             -vf "lutyuv=y=val*0.35" -pix_fmt yuv420p -f yuv4mpegpipe -y "$video"
     fi
 fi
+source_ff="ffmpeg -v error -nostdin -i $video -f yuv4mpegpipe -"
+sink_ff="ffmpeg -v error -nostdin -f yuv4mpegpipe -i - -f null -"
+run_group() {
+    local name=$1
+    shift
+    hyperfine --warmup 2 --runs "$runs" --export-json "$work/$name.json" "$@" >/dev/null
+}
 uptime
-hyperfine --warmup 2 --runs "$runs" --export-json "$work/throughput.json" \
-    -n cat "cat $video > /dev/null" \
+run_group pipeline \
+    -n "ffmpeg | cat | ffmpeg" "$source_ff | cat | $sink_ff" \
+    -n "ffmpeg | zanfor mode 1 | ffmpeg" "$source_ff | $zanfor enhance - - --mode 1 -q | $sink_ff" \
+    -n "ffmpeg | zanfor mode 2 | ffmpeg" "$source_ff | $zanfor enhance - - --mode 2 -q | $sink_ff"
+run_group cats \
+    -n "cat | cat | cat" "cat $video | cat | cat > /dev/null" \
+    -n "cat | zanfor mode 1 | cat" "cat $video | $zanfor enhance - - --mode 1 -q | cat > /dev/null" \
+    -n "cat | zanfor mode 2 | cat" "cat $video | $zanfor enhance - - --mode 2 -q | cat > /dev/null"
+run_group file \
+    -n "cat" "cat $video > /dev/null" \
     -n "ffmpeg copy" "ffmpeg -v error -nostdin -i $video -f yuv4mpegpipe -y /dev/null" \
     -n "ffmpeg pp=al" "ffmpeg -v error -nostdin -i $video -vf pp=al -f yuv4mpegpipe -y /dev/null" \
-    -n "zanfor mode 1" "$zanfor enhance $video /dev/null --mode 1 --strength 6 -q" \
-    -n "zanfor mode 2" "$zanfor enhance $video /dev/null --mode 2 --strength 6 -q" \
-    -n "zanfor mode 1, 1 thread" "$zanfor enhance $video /dev/null --mode 1 --strength 6 -q --threads 1" \
-    -n "zanfor mode 2, 1 thread" "$zanfor enhance $video /dev/null --mode 2 --strength 6 -q --threads 1"
+    -n "zanfor mode 1" "$zanfor enhance $video /dev/null --mode 1 -q" \
+    -n "zanfor mode 2" "$zanfor enhance $video /dev/null --mode 2 -q" \
+    -n "zanfor mode 1, 1 thread" "$zanfor enhance $video /dev/null --mode 1 -q --threads 1" \
+    -n "zanfor mode 2, 1 thread" "$zanfor enhance $video /dev/null --mode 2 -q --threads 1"
 uptime
-python3 - "$work/throughput.json" <<'PY'
+python3 - "$work" <<'PY'
 import json, statistics, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    median = statistics.median(r["times"])
-    print(f"| {r['command']:<24} | {median * 1000:8.0f} ms | {600 / median:7.0f} frames/s |")
+work = sys.argv[1]
+for group, baseline in (("pipeline", "ffmpeg | cat | ffmpeg"), ("cats", "cat | cat | cat"), ("file", "cat")):
+    results = json.load(open(f"{work}/{group}.json"))["results"]
+    medians = {r["command"]: statistics.median(r["times"]) for r in results}
+    for command, median in medians.items():
+        print(f"| {command:<32} | {median * 1000:7.0f} ms | {600 / median:6.0f} frames/s "
+              f"| {median / medians[baseline]:5.2f} x {baseline} |")
+PY
+# Peak resident memory of zanfor in the pipeline, which is bounded by its
+# ring of frames whatever the length of the stream.
+python3 - "$zanfor" "$video" <<'PY'
+import resource, subprocess, sys
+zanfor, video = sys.argv[1:]
+subprocess.run(f"cat '{video}' | '{zanfor}' enhance - - -q | cat > /dev/null", shell=True, check=True)
+# The largest of the three processes, which is zanfor.
+print(f"zanfor peak RSS, pipe to pipe: {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024:.1f} MiB")
 PY

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace cli_test {
 
@@ -47,9 +48,12 @@ Bytes dark_samples(std::size_t count, uint32_t seed) {
     return samples;
 }
 
-Bytes library_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength) {
+Bytes tool_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength) {
     Bytes plane(luma, luma + std::size_t{width} * height);
-    EXPECT_EQ(ContrastEnhanceInterface(plane.data(), width, width, height, mode, strength), 0);
+    const ZanforStreamSettings settings{mode, strength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    EXPECT_EQ(zanfor_stream_process(stream, plane.data(), width, width, height, nullptr), 0);
+    zanfor_stream_free(stream);
     return plane;
 }
 
@@ -88,7 +92,7 @@ void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t
         }
         ASSERT_LE(at_in + sizes.frame(), in.size());
         ASSERT_LE(at_out + sizes.frame(), out.size()) << "frame " << frame << " missing";
-        const Bytes expected = library_enhanced(&in[at_in], width, height, mode, strength);
+        const Bytes expected = tool_enhanced(&in[at_in], width, height, mode, strength);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(at_out)))
             << "luma of frame " << frame;
         ASSERT_TRUE(std::equal(in.begin() + static_cast<std::ptrdiff_t>(at_in + sizes.luma),

@@ -29,8 +29,10 @@ std::string quoted(const std::string& text);
 // Samples with a seeded generator: mostly dark, with some bright ones.
 Bytes dark_samples(std::size_t count, uint32_t seed);
 
-// The plane after the library has enhanced it (stride = width).
-Bytes library_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength);
+// The plane as the tool enhances it by default (stride = width): the
+// library's bytes, and with whole edges the last width mod 8 samples of
+// each row mapped like the rest, through the stream layer.
+Bytes tool_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength);
 
 // Bytes per frame of planar video: luma, and each chroma plane.
 struct PlaneSizes {
@@ -43,7 +45,7 @@ struct PlaneSizes {
 PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout);
 
 // Checks that out is planar video in like in, frame after frame, whose luma
-// is the library's enhancement of in's luma and whose chroma is in's. A Y4M
+// is the tool's default enhancement of in's luma and whose chroma is in's. A Y4M
 // stream (y4m = true) must also repeat the header and every FRAME line.
 void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t width, uint32_t height,
                            const std::string& layout, uint32_t mode, uint32_t strength);

@@ -2,6 +2,7 @@
 // inspect, compare, demo, --help and --version.
 #include <png.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "black_stretch.h"
@@ -57,7 +58,7 @@ TEST_F(CliTest, InspectAtStrengthZeroShowsThatNothingChanges) {
     ASSERT_EQ(json.status, 0) << json.err;
     for (const std::string& line : lines_of(json.out)) {
         EXPECT_NE(line.find("\"strength\":0,\"unchanged\":true,"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"gain\":null}}"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"gain\":null},\"applied\":null,"), std::string::npos) << line;
         EXPECT_EQ(line.find("\"gain\":null,"), std::string::npos) << line;
     }
     const RunResult table = zanfor("inspect in.y4m --strength 0");
@@ -88,11 +89,15 @@ TEST_F(CliTest, DemoWritesItsVideosAndPictures) {
     const RunResult run = zanfor("demo out --frames 3");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Files in "), std::string::npos);
-    EXPECT_NE(run.out.find("mean"), std::string::npos) << "per-frame timings";
+    EXPECT_NE(run.out.find("mean  fastest  slowest   frames/s"), std::string::npos) << "the timing summary";
     const std::size_t y4m_size = std::string("YUV4MPEG2 W720 H576 F25:1 Ip A1:1 C420jpeg\n").size() +
                                  3 * (6 + 720 * 576 * 3 / 2);
-    for (const char* name : {"scene.y4m", "dark-curve-s3.y4m", "dark-curve-s6.y4m", "dark-curve-s10.y4m",
-                             "black-stretch-s3.y4m", "black-stretch-s6.y4m", "black-stretch-s10.y4m"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path("out"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"black-stretch-s6.y4m", "compare-s10.png", "compare-s3.png",
+                                               "compare-s6.png", "dark-curve-s6.y4m", "scene.y4m"}));
+    for (const char* name : {"scene.y4m", "dark-curve-s6.y4m", "black-stretch-s6.y4m"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(std::filesystem::file_size(path("out") / name), y4m_size);
     }
@@ -104,7 +109,17 @@ TEST_F(CliTest, DemoWritesItsVideosAndPictures) {
     // The demo's videos are what enhance makes of its scene.
     const Bytes scene = read_file(path("out") / "scene.y4m");
     expect_enhanced_video(scene, read_file(path("out") / "black-stretch-s6.y4m"), true, 720, 576, "420", 2, 6);
-    expect_enhanced_video(scene, read_file(path("out") / "dark-curve-s10.y4m"), true, 720, 576, "420", 1, 10);
+    expect_enhanced_video(scene, read_file(path("out") / "dark-curve-s6.y4m"), true, 720, 576, "420", 1, 6);
+}
+
+TEST_F(CliTest, DemoByDefaultIsLight) {
+    const RunResult run = zanfor("demo out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path("out"))) bytes += entry.file_size();
+    EXPECT_LT(bytes, 60'000'000u);
+    // A row per mode and strength, not per frame.
+    EXPECT_LT(lines_of(run.out).size(), 30u) << run.out;
 }
 
 TEST_F(CliTest, HelpAndVersion) {

@@ -98,7 +98,7 @@ TEST_F(CliTest, PgmPicture) {
     const RunResult run = zanfor("enhance in.pgm out.pgm --mode dark-curve --strength 9");
     ASSERT_EQ(run.status, 0) << run.err;
     Bytes expected = to_bytes("P5\n193 151\n255\n");
-    const Bytes luma = library_enhanced(&in[header], width, height, 1, 9);
+    const Bytes luma = tool_enhanced(&in[header], width, height, 1, 9);
     expected.insert(expected.end(), luma.begin(), luma.end());
     EXPECT_EQ(read_file(path("out.pgm")), expected);
 }
@@ -169,7 +169,7 @@ TEST_F(CliTest, GreyAndColourPictures) {
             const uint8_t* p = &pixels[i * c.channels];
             luma[i] = c.channels == 1 ? p[0] : zanfor::media::bt601_luma(p[0], p[1], p[2]);
         }
-        const Bytes enhanced = library_enhanced(luma.data(), width, height, 2, 10);
+        const Bytes enhanced = tool_enhanced(luma.data(), width, height, 2, 10);
         Bytes expected = pixels;
         for (std::size_t i = 0; i < count; ++i) {
             const int change = int{enhanced[i]} - luma[i];
@@ -246,6 +246,42 @@ TEST_F(CliTest, DefaultsAndTheEndOfOptions) {
     const RunResult run = zanfor("enhance -q -- -in.y4m out.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     expect_enhanced_video(in, read_file(path("out.y4m")), true, 176, 144, "420", 2, 5);
+}
+
+// On a terminal the progress line is ended before anything else is
+// printed: the error of a truncated stream, and the shell's next line after
+// an interrupt.
+TEST_F(CliTest, ProgressLineIsEndedBeforeLaterOutput) {
+    if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
+    Bytes cut = make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 3, 6);
+    cut.resize(cut.size() - 10);
+    write_file(path("cut.y4m"), cut);
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 4, 6));
+    const std::string zanfor = "timeout 20 " + quoted(zanfor_program());
+    struct Case {
+        std::string name, command, after;
+    } cases[] = {
+        {"error", zanfor + " enhance cut.y4m out.y4m; echo done", "zanfor: cut.y4m: frame 2"},
+        {"interrupt",
+         "mkfifo stream; " + zanfor +
+             " enhance stream out.y4m & pid=$!; exec 3<>stream; timeout 10 head -c 100000 in.y4m >&3;"
+             " sleep 1; kill -INT $pid; wait $pid; echo done",
+         "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // script gives zanfor a terminal as its standard error; what the
+        // terminal showed comes back as standard output.
+        const RunResult run = shell("script -qec " + quoted(c.command) + " /dev/null");
+        const std::size_t progress = run.out.find(" fps");
+        ASSERT_NE(progress, std::string::npos) << "no progress line was drawn: " << run.out;
+        const std::size_t after = run.out.find(c.after, progress);
+        ASSERT_NE(after, std::string::npos) << run.out;
+        // The terminal turns the newline into \r\n.
+        EXPECT_EQ(run.out.substr(after - 2, 2), "\r\n") << run.out;
+        std::filesystem::remove(path("stream"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.y4m")));
 }
 
 TEST_F(CliTest, StrengthZeroCopiesTheStream) {

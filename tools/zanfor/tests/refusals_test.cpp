@@ -250,6 +250,15 @@ TEST_F(CliTest, BadCommandLines) {
              {"transmogrify", "unknown command 'transmogrify'"},
              {"enhance in.y4m out.y4m --mode $'1\\r' --strength 5", "invalid --mode '1\\r'"},
              {"enhance in.y4m out.y4m --mode 1 --strength $'5\\0335'", "invalid --strength '5\\x1b5'"},
+             {"enhance in.y4m out.y4m --smooth -1", "invalid --smooth '-1': use a whole number of frames from 0"},
+             {"enhance in.y4m out.y4m --smooth 251", "invalid --smooth '251'"},
+             {"enhance in.y4m out.y4m --smooth 99999999999999999999999", "invalid --smooth '99999999999999999999999'"},
+             {"inspect in.y4m --smooth 2.5", "invalid --smooth '2.5'"},
+             {"compare in.y4m out.png --smooth x", "invalid --smooth 'x'"},
+             {"enhance in.y4m out.y4m --active-area letterbox", "invalid --active-area 'letterbox': use auto or full"},
+             {"inspect in.y4m --active-area AUTO", "invalid --active-area 'AUTO'"},
+             {"enhance in.y4m out.y4m --edges all", "invalid --edges 'all': use whole or library"},
+             {"inspect in.y4m --edges library", "unknown option '--edges'"},
          }) {
         SCOPED_TRACE(c.args);
         const RunResult run = zanfor(c.args);
