@@ -120,7 +120,10 @@ void OutputFile::open_temporary(mode_t mode) {
     const std::string folder = folder_of(target_);
     sink_ = Sink::kFile;
 #ifdef O_TMPFILE
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // The unnamed file is named through /proc/self/fd; without /proc it
+    // could not be, so the named temporary file is used from the start.
+    if (::access("/proc/self/fd", X_OK) == 0)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         owns_fd_ = true;
         unnamed_ = true;
