@@ -119,8 +119,8 @@ TEST(StreamProperties, DefaultsAndLimits) {
     EXPECT_EQ(smoothing, 250u);
     EXPECT_EQ(area, 1);
     EXPECT_EQ(edges, 1);
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "smoothing");
-    EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->maximum, 250u);
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "smoothing");
+    EXPECT_EQ(G_PARAM_SPEC_UINT(property)->maximum, 250u);
     gst_object_unref(element);
 }
 
