@@ -150,36 +150,29 @@ gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (object);
 
+  /* Every property is read by the streaming thread under this lock. */
+  GST_OBJECT_LOCK (self);
   switch (prop_id) {
     case PROP_MODE:
-      GST_OBJECT_LOCK (self);
       self->mode = (GstZanforEnhanceMode) g_value_get_enum (value);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_STRENGTH:
-      GST_OBJECT_LOCK (self);
       self->strength = g_value_get_uint (value);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_SMOOTHING:
-      GST_OBJECT_LOCK (self);
       self->smoothing = g_value_get_uint (value);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_ACTIVE_AREA:
-      GST_OBJECT_LOCK (self);
       self->active_area = (GstZanforEnhanceActiveArea) g_value_get_enum (value);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_EDGES:
-      GST_OBJECT_LOCK (self);
       self->edges = (GstZanforEnhanceEdges) g_value_get_enum (value);
-      GST_OBJECT_UNLOCK (self);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
       break;
   }
+  GST_OBJECT_UNLOCK (self);
 }
 
 static void
@@ -188,36 +181,29 @@ gst_zanfor_enhance_get_property (GObject * object, guint prop_id,
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (object);
 
+  /* Every property is read by the streaming thread under this lock. */
+  GST_OBJECT_LOCK (self);
   switch (prop_id) {
     case PROP_MODE:
-      GST_OBJECT_LOCK (self);
       g_value_set_enum (value, self->mode);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_STRENGTH:
-      GST_OBJECT_LOCK (self);
       g_value_set_uint (value, self->strength);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_SMOOTHING:
-      GST_OBJECT_LOCK (self);
       g_value_set_uint (value, self->smoothing);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_ACTIVE_AREA:
-      GST_OBJECT_LOCK (self);
       g_value_set_enum (value, self->active_area);
-      GST_OBJECT_UNLOCK (self);
       break;
     case PROP_EDGES:
-      GST_OBJECT_LOCK (self);
       g_value_set_enum (value, self->edges);
-      GST_OBJECT_UNLOCK (self);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
       break;
   }
+  GST_OBJECT_UNLOCK (self);
 }
 
 /* Runs on the streaming thread before each buffer: applies any controlled
