@@ -63,7 +63,7 @@ void register_all(const std::shared_ptr<const Frames>& frames) {
                                      [frames, mode](benchmark::State& state) {
                                          const ZanforStreamSettings settings{mode, kStrength, 25,
                                                                              ZANFOR_ACTIVE_AREA_FULL,
-                                                                             ZANFOR_EDGES_LIBRARY};
+                                                                             ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
                                          ZanforStream* stream = zanfor_stream_new(&settings);
                                          ZanforFramePlan plan;
                                          run_timed(state, *frames, [stream, &plan](Scene& w) {
@@ -77,9 +77,9 @@ void register_all(const std::shared_ptr<const Frames>& frames) {
             const char* name;
             ZanforStreamSettings settings;
         } rows[] = {
-            {"stream_smooth0_full_library", {mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY}},
-            {"stream_smooth25_full_library", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY}},
-            {"stream_smooth25_auto_whole", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE}},
+            {"stream_smooth0_full_library", {mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+            {"stream_smooth25_full_library", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+            {"stream_smooth25_auto_whole", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
         };
         for (const auto& row : rows) {
             const ZanforStreamSettings settings = row.settings;

@@ -10,6 +10,8 @@
 #include "dark_curve.h"
 #include "frame_analysis.h"
 #include "frame_apply.h"
+#include "plan_seal.h"
+#include "stream_limits.h"
 #include "stream_state.h"
 #include "zanfor_stream.h"
 
@@ -17,13 +19,32 @@ namespace {
 
 using zanfor::stream::Area;
 
-// The library's limits on a plane.
-constexpr uint32_t kMinWidth = 176, kMaxWidth = 1920;
-constexpr uint32_t kMinHeight = 144, kMaxHeight = 1088;
+// The value a C caller stored in an enum field. C++ may assume that an
+// enum holds only the values its enumerators span, so a stray value is read
+// as the integer it is before it is checked.
+template <typename Enum>
+uint32_t stored_value(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(uint32_t));
+    uint32_t value;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
 
-bool plane_refused(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
-    return base == nullptr || width < kMinWidth || width > kMaxWidth || height < kMinHeight || height > kMaxHeight ||
-           stride < width;
+bool plane_refused(const ZanforPlane* plane) {
+    if (plane == nullptr || plane->base == nullptr) return true;
+    if (!zanfor::stream::size_accepted(plane->width, plane->height) || !zanfor::stream::bits_accepted(plane->bits))
+        return true;
+    const uint64_t row_bytes = uint64_t{plane->width} * (plane->bits > 8 ? 2u : 1u);
+    if (plane->stride < row_bytes) return true;
+    const uint32_t alignment = stored_value(plane->alignment), range = stored_value(plane->range);
+    if (alignment != ZANFOR_ALIGN_LOW && alignment != ZANFOR_ALIGN_HIGH) return true;
+    return range != ZANFOR_RANGE_AUTO && range != ZANFOR_RANGE_FULL && range != ZANFOR_RANGE_LIMITED;
+}
+
+// The range a frame is judged in: the settings', or the frame's own.
+ZanforRange judged_range(const ZanforStreamSettings& settings, const ZanforPlane& plane) {
+    const ZanforRange wanted = settings.range != ZANFOR_RANGE_AUTO ? settings.range : plane.range;
+    return wanted == ZANFOR_RANGE_LIMITED ? ZANFOR_RANGE_LIMITED : ZANFOR_RANGE_FULL;
 }
 
 bool same_params(const ZanforModeParams& a, const ZanforModeParams& b) {
@@ -36,17 +57,6 @@ ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& ar
         zanfor::analyze_frame_mode(origin, stride, area.width, area.height, s.strength, s.mode);
     if (s.mode == 1) return ZanforModeParams{a.dark_curve.threshold, a.dark_curve.gain};
     return ZanforModeParams{a.black_stretch.black_level, a.black_stretch.gain};
-}
-
-// The value a C caller stored in an enum field. C++ may assume that an
-// enum holds only the values its enumerators span, so a stray value is read
-// as the integer it is before it is checked.
-template <typename Enum>
-int stored_value(const Enum& field) {
-    static_assert(sizeof(Enum) == sizeof(int));
-    int value;
-    std::memcpy(&value, &field, sizeof value);
-    return value;
 }
 
 // Whether the smoothing restarts at this frame; updates the scene state.
@@ -101,23 +111,6 @@ void fill_map(ZanforFramePlan& plan) {
 
 extern "C" {
 
-void zanfor_stream_default_settings(ZanforStreamSettings* settings) {
-    if (settings == nullptr) return;
-    *settings = ZanforStreamSettings{2, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
-}
-
-const char* zanfor_stream_check_settings(const ZanforStreamSettings* settings) {
-    if (settings == nullptr) return "settings: none given";
-    if (settings->mode != 1 && settings->mode != 2) return "mode: use 1 (dark-curve) or 2 (black-stretch)";
-    if (settings->strength > 10) return "strength: use 0 (no change) to 10";
-    if (settings->smooth_frames > ZANFOR_STREAM_MAX_SMOOTH) return "smoothing: use 0 (off) to 250 frames";
-    const int area = stored_value(settings->active_area);
-    if (area != ZANFOR_ACTIVE_AREA_FULL && area != ZANFOR_ACTIVE_AREA_AUTO) return "active area: use full or auto";
-    const int edges = stored_value(settings->edges);
-    if (edges != ZANFOR_EDGES_WHOLE && edges != ZANFOR_EDGES_LIBRARY) return "edges: use whole or library";
-    return nullptr;
-}
-
 ZanforStream* zanfor_stream_new(const ZanforStreamSettings* settings) {
     if (zanfor_stream_check_settings(settings) != nullptr) return nullptr;
     // malloc rather than new: a host written in C links no C++ allocator.
@@ -139,7 +132,8 @@ int zanfor_stream_set_settings(ZanforStream* stream, const ZanforStreamSettings*
     const ZanforStreamSettings& old = stream->settings;
     // The window holds parameters of one mode and strength on one area.
     if (settings->mode != old.mode || settings->strength != old.strength ||
-        settings->smooth_frames != old.smooth_frames || settings->active_area != old.active_area)
+        settings->smooth_frames != old.smooth_frames || settings->active_area != old.active_area ||
+        settings->range != old.range || settings->lookahead != old.lookahead)
         stream->restart = true;
     if (settings->active_area != old.active_area) stream->active_area.restart();
     stream->settings = *settings;
@@ -151,17 +145,25 @@ void zanfor_stream_reset(ZanforStream* stream) {
     stream->restart = true;
     stream->have_thumbnail = false;
     stream->active_area.restart();
+    stream->ready = false;
 }
 
-int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height,
-                       ZanforFramePlan* plan) {
-    if (stream == nullptr || plan == nullptr || plane_refused(base, stride, width, height)) return 1;
+ZanforPlane zanfor_plane_8bit(uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
+    return ZanforPlane{base, stride, width, height, 8, ZANFOR_ALIGN_LOW, ZANFOR_RANGE_FULL, 0};
+}
+
+int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
+    if (stream == nullptr || plane_refused(plane)) return 1;
     ZanforStream& s = *stream;
     const ZanforStreamSettings& settings = s.settings;
-    if (width != s.width || height != s.height) {
+    const uint32_t width = plane->width, height = plane->height;
+    const auto* base = static_cast<const uint8_t*>(plane->base);
+    const uint32_t stride = plane->stride;
+    if (width != s.width || height != s.height || plane->bits != s.bits) {
         zanfor_stream_reset(stream);
         s.width = width;
         s.height = height;
+        s.bits = plane->bits;
     }
 
     const Area full{0, 0, width, height};
@@ -182,9 +184,13 @@ int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t strid
     s.window.push(raw);
     const ZanforModeParams applied = settings.smooth_frames == 0 ? raw : s.window.median();
 
-    ZanforFramePlan& p = *plan;
+    ZanforFramePlan& p = s.pending;
+    std::memset(&p, 0, sizeof p);
+    p.frame = s.frames++;
     p.width = width;
     p.height = height;
+    p.bits = plane->bits;
+    p.range = judged_range(settings, *plane);
     p.area_x = area.x;
     p.area_y = area.y;
     p.area_width = area.width;
@@ -198,23 +204,65 @@ int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t strid
     const bool library_edges = settings.edges == ZANFOR_EDGES_LIBRARY || width % 8 == 0;
     p.library_bytes = settings.strength == 0 || (area == full && library_edges && same_params(raw, applied)) ? 1 : 0;
     fill_map(p);
+    zanfor::stream::seal_plan(p);
+    s.ready = true;
     return 0;
+}
+
+int zanfor_stream_pop(ZanforStream* stream, ZanforFramePlan* plan) {
+    if (stream == nullptr || plan == nullptr || !stream->ready) return 1;
+    *plan = stream->pending;
+    stream->ready = false;
+    return 0;
+}
+
+void zanfor_stream_finish(ZanforStream* stream) {
+    if (stream == nullptr) return;
+    stream->restart = true;
+}
+
+uint32_t zanfor_stream_delay(const ZanforStream* stream) {
+    if (stream == nullptr || stream->settings.lookahead != ZANFOR_LOOKAHEAD_ON) return 0;
+    return stream->settings.smooth_frames / 2;
+}
+
+int zanfor_stream_plan_frame(ZanforStream* stream, const ZanforPlane* plane, ZanforFramePlan* plan) {
+    if (stream == nullptr || plan == nullptr || zanfor_stream_delay(stream) != 0) return 1;
+    if (zanfor_stream_push(stream, plane) != 0) return 1;
+    return zanfor_stream_pop(stream, plan);
+}
+
+int zanfor_stream_apply_frame(const ZanforFramePlan* plan, const ZanforPlane* plane) {
+    if (plan == nullptr || plane_refused(plane)) return 1;
+    if (!zanfor::stream::plan_is_sound(*plan, plane->width, plane->height, plane->bits)) return 1;
+    zanfor::stream::apply_plan(*plan, static_cast<uint8_t*>(plane->base), plane->stride);
+    return 0;
+}
+
+int zanfor_stream_process_frame(ZanforStream* stream, const ZanforPlane* plane, ZanforFramePlan* plan) {
+    ZanforFramePlan local;
+    ZanforFramePlan* used = plan != nullptr ? plan : &local;
+    if (zanfor_stream_plan_frame(stream, plane, used) != 0) return 1;
+    return zanfor_stream_apply_frame(used, plane);
+}
+
+int zanfor_stream_plan(ZanforStream* stream, const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height,
+                       ZanforFramePlan* plan) {
+    // The plane is only read.
+    const ZanforPlane plane = zanfor_plane_8bit(const_cast<uint8_t*>(base), stride, width, height);
+    return zanfor_stream_plan_frame(stream, &plane, plan);
 }
 
 int zanfor_stream_apply(const ZanforFramePlan* plan, uint8_t* base, uint32_t stride, uint32_t width,
                         uint32_t height) {
-    if (plan == nullptr || plane_refused(base, stride, width, height)) return 1;
-    if (plan->width != width || plan->height != height) return 1;
-    zanfor::stream::apply_plan(*plan, base, stride);
-    return 0;
+    const ZanforPlane plane = zanfor_plane_8bit(base, stride, width, height);
+    return zanfor_stream_apply_frame(plan, &plane);
 }
 
 int zanfor_stream_process(ZanforStream* stream, uint8_t* base, uint32_t stride, uint32_t width, uint32_t height,
                           ZanforFramePlan* plan) {
-    ZanforFramePlan local;
-    ZanforFramePlan* used = plan != nullptr ? plan : &local;
-    if (zanfor_stream_plan(stream, base, stride, width, height, used) != 0) return 1;
-    return zanfor_stream_apply(used, base, stride, width, height);
+    const ZanforPlane plane = zanfor_plane_8bit(base, stride, width, height);
+    return zanfor_stream_process_frame(stream, &plane, plan);
 }
 
 }  // extern "C"

@@ -12,7 +12,7 @@
 struct ZanforStream {
     ZanforStreamSettings settings{};
     // The size of the frames seen since the last restart; 0 before the first.
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = 0, bits = 0;
     zanfor::stream::ActiveArea active_area;
     zanfor::stream::Area area{};  // the last frame's judged rectangle
     zanfor::stream::Thumbnail thumbnail{};
@@ -20,6 +20,10 @@ struct ZanforStream {
     zanfor::stream::ParamWindow window;
     // The next frame starts a new scene whatever it shows.
     bool restart = true;
+    // Frames pushed so far, and the plan of the last one until it is popped.
+    uint64_t frames = 0;
+    ZanforFramePlan pending{};
+    bool ready = false;
 
     // The scene before the last cut, while the picture may still return
     // to it: a short event that looks like a cut (a flash) must not end it.

@@ -10,17 +10,40 @@
  * width mod 8 samples of each row the map of the rest of the frame.
  *
  * With the default settings but the edges (smooth_frames 0, active area
- * full, edges library) every frame gets exactly the library's bytes.
+ * full, edges library) every 8-bit full-range progressive frame the library
+ * accepts gets exactly the library's bytes.
  *
- * A stream is used from one thread at a time. zanfor_stream_plan must see
- * the frames in order; zanfor_stream_apply needs no stream and may run on
- * any thread, so a host may judge frames in order and enhance them in
- * parallel and still get the bytes of a one-frame-at-a-time run.
+ * A stream is used from one thread at a time. Frames are judged in order
+ * (zanfor_stream_plan, or zanfor_stream_push and zanfor_stream_pop);
+ * zanfor_stream_apply needs no stream and may run on any thread, so a host
+ * may judge frames in order and enhance them in parallel and still get the
+ * bytes of a one-frame-at-a-time run.
+ *
+ * The names users type for every setting and value, their defaults, ranges
+ * and refusal messages are here too (zanfor_setting_*), so that every host
+ * spells and checks them the same way.
  */
 #ifndef ZANFOR_STREAM_H
 #define ZANFOR_STREAM_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(ZANFOR_STREAM_BUILDING_SHARED)
+#    define ZANFOR_STREAM_API __declspec(dllexport)
+#  elif defined(ZANFOR_STREAM_SHARED)
+#    define ZANFOR_STREAM_API __declspec(dllimport)
+#  else
+#    define ZANFOR_STREAM_API
+#  endif
+#else
+#  if defined(ZANFOR_STREAM_BUILDING_SHARED) && defined(__GNUC__)
+#    define ZANFOR_STREAM_API __attribute__((visibility("default")))
+#  else
+#    define ZANFOR_STREAM_API
+#  endif
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,6 +51,19 @@ extern "C" {
 
 /* The largest smoothing window, in frames. */
 #define ZANFOR_STREAM_MAX_SMOOTH 250u
+
+/* The frames the stream layer takes: any size from the library's smallest
+ * (176 x 144) up to these. A frame larger than the library's largest
+ * (1920 x 1088) is judged from its decimated view (every k-th sample of
+ * every k-th row, k the smallest factor that makes the view fit) and the
+ * view's map is applied to every sample. */
+#define ZANFOR_STREAM_MAX_WIDTH 8192u
+#define ZANFOR_STREAM_MAX_HEIGHT 4352u
+
+/* Bits per sample: 8 (one byte a sample) or 9 to 16 (one 16-bit word a
+ * sample, in the machine's byte order). */
+#define ZANFOR_STREAM_MIN_BITS 8u
+#define ZANFOR_STREAM_MAX_BITS 16u
 
 typedef enum ZanforActiveArea {
     ZANFOR_ACTIVE_AREA_FULL = 0, /* judge and enhance the whole frame */
@@ -39,20 +75,136 @@ typedef enum ZanforEdges {
     ZANFOR_EDGES_LIBRARY = 1 /* exactly the library's bytes: those samples stay */
 } ZanforEdges;
 
+/* The range of the luma samples. Limited (video) range has black at 16
+ * and white at 235 (scaled by 2^(bits - 8) above 8 bits); a limited frame
+ * is judged as its full-range equivalent and mapped back, and samples
+ * outside 16..235 are left as they are. */
+typedef enum ZanforRange {
+    ZANFOR_RANGE_AUTO = 0,   /* settings only: the range each frame says it has */
+    ZANFOR_RANGE_FULL = 1,
+    ZANFOR_RANGE_LIMITED = 2
+} ZanforRange;
+
+/* Where the parameters of a smoothed frame come from. */
+typedef enum ZanforLookahead {
+    ZANFOR_LOOKAHEAD_OFF = 0, /* the frame and the ones before it: no delay (live hosts) */
+    ZANFOR_LOOKAHEAD_ON = 1   /* a window centred on the frame: plans come smooth_frames / 2 frames late */
+} ZanforLookahead;
+
 typedef struct ZanforStreamSettings {
     uint32_t mode;          /* 1 = dark-curve, 2 = black-stretch */
     uint32_t strength;      /* 0 (no change) to 10 */
     uint32_t smooth_frames; /* 0 = per-frame parameters; at most ZANFOR_STREAM_MAX_SMOOTH */
     ZanforActiveArea active_area;
     ZanforEdges edges;
+    ZanforRange range;
+    ZanforLookahead lookahead;
 } ZanforStreamSettings;
 
-/* Mode 2, strength 5, no smoothing, full frame, whole edges. */
-void zanfor_stream_default_settings(ZanforStreamSettings *settings);
+/* Mode 2, strength 5, no smoothing, full frame, whole edges, range auto,
+ * no look-ahead. */
+ZANFOR_STREAM_API void zanfor_stream_default_settings(ZanforStreamSettings *settings);
 
 /* NULL when the settings are valid, else a message naming the first rule
  * broken (a constant string). */
-const char *zanfor_stream_check_settings(const ZanforStreamSettings *settings);
+ZANFOR_STREAM_API const char *zanfor_stream_check_settings(const ZanforStreamSettings *settings);
+
+/* ---- The settings vocabulary ------------------------------------------
+ * One table of every setting: the names users type, the values, defaults
+ * and rules. Names use dashes ("active-area"); hosts whose convention is
+ * underscores (Python keywords, OBS keys) use the key ("active_area"). */
+
+typedef enum ZanforSettingId {
+    ZANFOR_SETTING_MODE = 0,
+    ZANFOR_SETTING_STRENGTH,
+    ZANFOR_SETTING_SMOOTH,
+    ZANFOR_SETTING_ACTIVE_AREA,
+    ZANFOR_SETTING_EDGES,
+    ZANFOR_SETTING_RANGE,
+    ZANFOR_SETTING_LOOKAHEAD,
+    ZANFOR_SETTING_COUNT
+} ZanforSettingId;
+
+typedef enum ZanforSettingKind {
+    ZANFOR_SETTING_KIND_CHOICE = 0, /* one of named values */
+    ZANFOR_SETTING_KIND_INTEGER = 1 /* a whole number from minimum to maximum */
+} ZanforSettingKind;
+
+typedef struct ZanforSettingChoice {
+    const char *name;  /* what users type: "black-stretch" */
+    const char *label; /* for menus: "Black-level stretch" */
+    uint32_t value;    /* the settings field's value */
+} ZanforSettingChoice;
+
+typedef struct ZanforSettingInfo {
+    ZanforSettingId id;
+    const char *name;        /* with dashes: "active-area" */
+    const char *key;         /* with underscores: "active_area" */
+    const char *label;       /* for menus and dialogs: "Active area" */
+    const char *description; /* one sentence for help texts and tooltips */
+    ZanforSettingKind kind;
+    uint32_t minimum, maximum; /* integers: the range; choices: the lowest and highest value */
+    uint32_t default_value;
+    uint32_t choice_count;                /* 0 for integers */
+    const ZanforSettingChoice *choices;   /* choice_count entries, in menu order */
+    const char *rule;        /* what is accepted, for messages: "0 (no change) to 10" */
+} ZanforSettingInfo;
+
+/* The entry of one setting, or NULL for an id past the last. */
+ZANFOR_STREAM_API const ZanforSettingInfo *zanfor_setting_info(uint32_t id);
+
+/* The setting called name (its name or its key), or NULL. */
+ZANFOR_STREAM_API const ZanforSettingInfo *zanfor_setting_find(const char *name);
+
+/* A setting's value in settings, and settings with one value changed.
+ * zanfor_setting_set returns 1 (and leaves settings as they were) for a
+ * value outside the setting's rule, else 0. */
+ZANFOR_STREAM_API uint32_t zanfor_setting_get(const ZanforStreamSettings *settings, uint32_t id);
+ZANFOR_STREAM_API int zanfor_setting_set(ZanforStreamSettings *settings, uint32_t id, uint32_t value);
+
+/* The name of a choice's value ("black-stretch"), or NULL. */
+ZANFOR_STREAM_API const char *zanfor_setting_value_name(uint32_t id, uint32_t value);
+
+/* Reads what a user typed for one setting: a choice's name (a mode also by
+ * its number), or a whole number in range. Returns 0 and stores the value,
+ * or returns 1 and writes into message (when message_size > 0; always
+ * zero-terminated, cut to fit) a sentence naming the setting, the text
+ * given and the rule, e.g. "invalid smooth 'x': use a whole number of
+ * frames from 0 (off) to 250". */
+ZANFOR_STREAM_API int zanfor_setting_parse(uint32_t id, const char *text, uint32_t *value, char *message,
+                                           size_t message_size);
+
+/* Whether the stream layer takes a frame of this size (see
+ * ZANFOR_STREAM_MAX_WIDTH); hosts pass the others through unchanged. */
+ZANFOR_STREAM_API int zanfor_stream_size_accepted(uint32_t width, uint32_t height);
+
+/* The stream layer's version, "major.minor.patch", and the name of the
+ * vector path its kernels take on this CPU ("avx512", "avx2", "sse2",
+ * "neon", "c"). */
+ZANFOR_STREAM_API const char *zanfor_stream_version(void);
+ZANFOR_STREAM_API const char *zanfor_stream_kernels(void);
+
+/* ---- Frames ------------------------------------------------------------ */
+
+/* How 9- to 16-bit samples sit in their 16-bit words. */
+typedef enum ZanforAlignment {
+    ZANFOR_ALIGN_LOW = 0, /* the low bits hold the sample (yuv420p10le); a word above 2^bits - 1 reads as 2^bits - 1 */
+    ZANFOR_ALIGN_HIGH = 1 /* the top bits hold it (P010, P016); the low bits are written as zero */
+} ZanforAlignment;
+
+/* One luma plane as the host has it. */
+typedef struct ZanforPlane {
+    void *base;               /* the top-left sample */
+    uint32_t stride;          /* bytes from one row to the next: at least width x bytes per sample */
+    uint32_t width, height;   /* in samples */
+    uint32_t bits;            /* 8, or 9 to 16 in 16-bit words */
+    ZanforAlignment alignment; /* for 9 to 15 bits */
+    ZanforRange range;        /* full or limited: the frame's own (auto is taken as full) */
+    int32_t interlaced;       /* 1: two fields, judged from both alike */
+} ZanforPlane;
+
+/* An 8-bit, full-range progressive plane. */
+ZANFOR_STREAM_API ZanforPlane zanfor_plane_8bit(uint8_t *base, uint32_t stride, uint32_t width, uint32_t height);
 
 /* The parameters of one mode for one frame. */
 typedef struct ZanforModeParams {
@@ -60,11 +212,16 @@ typedef struct ZanforModeParams {
     int32_t gain;                /* mode 1: gain (1/65536); mode 2: gain G (1/128) */
 } ZanforModeParams;
 
-/* What the stream decided for one frame; filled by zanfor_stream_plan and
- * consumed by zanfor_stream_apply. Plain data: it may be copied and handed
- * to another thread. */
+/* What the stream decided for one frame; filled by zanfor_stream_plan (or
+ * zanfor_stream_pop) and consumed by zanfor_stream_apply. Plain data: it
+ * may be copied and handed to another thread. Its check field seals it:
+ * a plan that was not filled by a successful call, or was changed since,
+ * is refused by zanfor_stream_apply. */
 typedef struct ZanforFramePlan {
+    uint64_t frame;               /* the frame's number in the stream, from 0 */
     uint32_t width, height;       /* the frame the plan was made for */
+    uint32_t bits;
+    ZanforRange range;            /* the range the frame was judged in: full or limited */
     uint32_t area_x, area_y;      /* the judged and enhanced rectangle */
     uint32_t area_width, area_height;
     uint32_t mode, strength;
@@ -73,43 +230,81 @@ typedef struct ZanforFramePlan {
     int32_t library_bytes;        /* 1: the library call itself gives the output */
     ZanforModeParams raw;         /* this frame's own parameters */
     ZanforModeParams applied;     /* the parameters actually applied (smoothed) */
-    uint8_t map[256];             /* the tone map applied to the rectangle */
+    uint8_t map[256];             /* the tone map applied to the rectangle's 8-bit view */
+    uint32_t check;               /* seals the fields above */
 } ZanforFramePlan;
 
 typedef struct ZanforStream ZanforStream;
 
 /* A new stream, or NULL for invalid settings or no memory. */
-ZanforStream *zanfor_stream_new(const ZanforStreamSettings *settings);
-void zanfor_stream_free(ZanforStream *stream);
+ZANFOR_STREAM_API ZanforStream *zanfor_stream_new(const ZanforStreamSettings *settings);
+ZANFOR_STREAM_API void zanfor_stream_free(ZanforStream *stream);
 
 /* New settings from the next frame on; returns 1 (and keeps the old ones)
- * when they are invalid, else 0. A change of mode, strength, active area or
- * smoothing window restarts the smoothing (the window holds parameters of
- * one mode and strength); a change of edges does not. */
-int zanfor_stream_set_settings(ZanforStream *stream, const ZanforStreamSettings *settings);
+ * when they are invalid, else 0. A change of mode, strength, active area,
+ * range, look-ahead or smoothing window restarts the smoothing (the window
+ * holds parameters of one mode and strength); a change of edges does not.
+ * With look-ahead, frames pushed before the change keep the old settings. */
+ZANFOR_STREAM_API int zanfor_stream_set_settings(ZanforStream *stream, const ZanforStreamSettings *settings);
 
 /* Forget every earlier frame: the next frame starts a new scene (a seek, a
- * flush, a new source or a change of size or format). */
-void zanfor_stream_reset(ZanforStream *stream);
+ * flush, a new source or a change of size or format). Plans not yet popped
+ * are dropped. */
+ZANFOR_STREAM_API void zanfor_stream_reset(ZanforStream *stream);
 
-/* Judges the next frame of the stream and updates the stream's state; reads
- * the plane, writes nothing. Returns 0, or 1 for a plane the library would
- * refuse (null base, size outside 176 x 144 to 1920 x 1088, short stride),
- * which leaves the stream as it was. A frame of another size than the one
- * before starts a new scene. */
-int zanfor_stream_plan(ZanforStream *stream, const uint8_t *base, uint32_t stride, uint32_t width,
-                       uint32_t height, ZanforFramePlan *plan);
+/* ---- Judging frames in order -------------------------------------------
+ * zanfor_stream_push judges the next frame (reads it, writes nothing);
+ * zanfor_stream_pop hands out the plans in frame order as they become
+ * ready. Without look-ahead a frame's plan is ready at once; with it, once
+ * smooth_frames / 2 more frames of its scene have been pushed, at a scene
+ * cut, or after zanfor_stream_finish (the end of the stream). The host
+ * holds the frames until their plans come out: zanfor_stream_delay says
+ * how many. */
+
+/* Returns 0, or 1 for a plane that is refused (null base, size outside
+ * 176 x 144 to ZANFOR_STREAM_MAX_WIDTH x ZANFOR_STREAM_MAX_HEIGHT, short
+ * stride, bits outside 8..16, a stray alignment or range), which leaves the
+ * stream as it was. A frame of another size or depth than the one before
+ * starts a new scene. */
+ZANFOR_STREAM_API int zanfor_stream_push(ZanforStream *stream, const ZanforPlane *plane);
+
+/* Returns 0 and fills plan with the next frame's plan, or 1 when none is
+ * ready yet (plan untouched). */
+ZANFOR_STREAM_API int zanfor_stream_pop(ZanforStream *stream, ZanforFramePlan *plan);
+
+/* The stream has ended: every pushed frame's plan is ready. Pushing again
+ * starts a new scene. */
+ZANFOR_STREAM_API void zanfor_stream_finish(ZanforStream *stream);
+
+/* The most frames whose plans may be pending after a push: smooth_frames / 2
+ * with look-ahead, else 0. */
+ZANFOR_STREAM_API uint32_t zanfor_stream_delay(const ZanforStream *stream);
+
+/* push and pop in one, for streams without look-ahead (returns 1 with
+ * look-ahead, having judged nothing). */
+ZANFOR_STREAM_API int zanfor_stream_plan_frame(ZanforStream *stream, const ZanforPlane *plane,
+                                               ZanforFramePlan *plan);
 
 /* Enhances the frame the plan was made for, in place: only the plan's
  * rectangle is written, and there only the samples the plan's edges allow.
- * Returns 0, or 1 when the plane's size differs from the plan's or the
- * plane is refused, having written nothing. */
-int zanfor_stream_apply(const ZanforFramePlan *plan, uint8_t *base, uint32_t stride, uint32_t width,
-                        uint32_t height);
+ * Returns 0, or 1 having written nothing when the plane is refused, when
+ * its size or depth differs from the plan's, or when the plan is not one
+ * that a successful call filled (its check does not match, or a field is
+ * out of its range or its rectangle outside the frame). */
+ZANFOR_STREAM_API int zanfor_stream_apply_frame(const ZanforFramePlan *plan, const ZanforPlane *plane);
 
-/* zanfor_stream_plan and zanfor_stream_apply in one; plan may be NULL. */
-int zanfor_stream_process(ZanforStream *stream, uint8_t *base, uint32_t stride, uint32_t width,
-                          uint32_t height, ZanforFramePlan *plan);
+/* zanfor_stream_plan_frame and zanfor_stream_apply_frame in one; plan may
+ * be NULL. */
+ZANFOR_STREAM_API int zanfor_stream_process_frame(ZanforStream *stream, const ZanforPlane *plane,
+                                                  ZanforFramePlan *plan);
+
+/* The same for an 8-bit, full-range progressive plane. */
+ZANFOR_STREAM_API int zanfor_stream_plan(ZanforStream *stream, const uint8_t *base, uint32_t stride,
+                                         uint32_t width, uint32_t height, ZanforFramePlan *plan);
+ZANFOR_STREAM_API int zanfor_stream_apply(const ZanforFramePlan *plan, uint8_t *base, uint32_t stride,
+                                          uint32_t width, uint32_t height);
+ZANFOR_STREAM_API int zanfor_stream_process(ZanforStream *stream, uint8_t *base, uint32_t stride,
+                                            uint32_t width, uint32_t height, ZanforFramePlan *plan);
 
 #ifdef __cplusplus
 }

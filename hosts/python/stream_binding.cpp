@@ -81,6 +81,7 @@ private:
 std::unique_ptr<Stream> make_stream(const py::object &mode, const py::object &strength, const py::object &smooth,
                    const py::object &active_area, const py::object &edges) {
     ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
     settings.mode = mode_argument(mode);
     settings.strength = strength_argument(strength);
     settings.smooth_frames = smooth_argument(smooth);

@@ -62,7 +62,7 @@ std::vector<Plane> stream_output(const Clip& clip, const ZanforStreamSettings& s
 
 ZanforStreamSettings settings_for(uint32_t mode, uint32_t strength, uint32_t smooth, ZanforActiveArea area,
                                   ZanforEdges edges) {
-    return ZanforStreamSettings{mode, strength, smooth, area, edges};
+    return ZanforStreamSettings{mode, strength, smooth, area, edges, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
 }
 
 double mean_of(const Plane& p) {

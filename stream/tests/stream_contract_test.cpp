@@ -10,9 +10,12 @@
 
 #include "clips.h"
 #include "dark_curve.h"
+#include "plan_seal.h"
 
 namespace zanfor::stream_test {
 namespace {
+
+using zanfor::stream::seal_plan;
 
 struct LibraryCase {
     const char* name;
@@ -83,8 +86,10 @@ TEST(StreamContract, SmoothedParametersKeepTheLibrarysGate) {
         ZanforFramePlan plan;
         const Plane dark(std::size_t{kW} * kH, 40);
         ASSERT_EQ(zanfor_stream_plan(stream, dark.data(), kW, kW, kH, &plan), 0);
-        // A gain from a darker frame, high enough to move t - 1.
+        // A gain from a darker frame, high enough to move t - 1; sealed
+        // again as the stream would have sealed it.
         plan.applied.gain = 2000;
+        seal_plan(plan);
         const auto t = static_cast<uint8_t>(plan.applied.threshold_or_black);
         const auto mapped = [&](uint8_t p) { return dark_curve_sample(p, t, 2000); };
         ASSERT_NE(mapped(t - 1), t - 1) << "the fixture must make the gate matter";
@@ -121,17 +126,19 @@ ZanforStreamSettings with_stored(ZanforStreamSettings s, Enum ZanforStreamSettin
 }
 
 TEST(StreamContract, BadSettingsAreRefusedByName) {
-    const ZanforStreamSettings good{1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
+    const ZanforStreamSettings good{1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     const struct {
         ZanforStreamSettings settings;
         const char* named;
     } cases[] = {
-        {{0, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "mode"},
-        {{3, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "mode"},
-        {{1, 11, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "strength"},
-        {{1, 5, ZANFOR_STREAM_MAX_SMOOTH + 1, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}, "smoothing"},
+        {{0, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}, "mode"},
+        {{3, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}, "mode"},
+        {{1, 11, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}, "strength"},
+        {{1, 5, ZANFOR_STREAM_MAX_SMOOTH + 1, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}, "smooth"},
         {with_stored(good, &ZanforStreamSettings::active_area, 2), "active area"},
         {with_stored(good, &ZanforStreamSettings::edges, -1), "edges"},
+        {with_stored(good, &ZanforStreamSettings::range, 3), "range"},
+        {with_stored(good, &ZanforStreamSettings::lookahead, 2), "lookahead"},
     };
     for (const auto& c : cases) {
         const char* message = zanfor_stream_check_settings(&c.settings);

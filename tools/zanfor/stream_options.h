@@ -31,7 +31,7 @@ struct StreamOptions {
     // keeps between frames changes it, so frames need no judging in order.
     bool per_frame() const { return smooth_frames == 0 && active_area == ZANFOR_ACTIVE_AREA_FULL; }
     ZanforStreamSettings settings(uint32_t mode, uint32_t strength) const {
-        return ZanforStreamSettings{mode, strength, smooth_frames, active_area, edges};
+        return ZanforStreamSettings{mode, strength, smooth_frames, active_area, edges, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     }
 };
 

@@ -94,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "videotestsrc num-buffers=3 pattern=zone-plate kx2=20 ky2=20 kt=1 ! "
                      "video/x-raw,format=I420,width=322,height=240,framerate=30/1",
                      322, 240, "mode=dark-curve strength=8",
-                     {1, 8, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}},
+                     {1, 8, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
         // 353: one sample after the last group, and the sparse grids.
         PropertyCase{"whole_edges_nv12_wide",
                      "videotestsrc num-buffers=3 pattern=circular ! "
                      "video/x-raw,format=NV12,width=353,height=288,framerate=30/1",
                      353, 288, "mode=black-stretch strength=7",
-                     {2, 7, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}}),
+                     {2, 7, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}}),
     [](const ::testing::TestParamInfo<PropertyCase>& param) { return std::string(param.param.name); });
 
 TEST(StreamProperties, DefaultsAndLimits) {
@@ -212,7 +212,7 @@ std::vector<Luma> through_element(const std::vector<Luma>& pictures, Restart res
 
 TEST(StreamProperties, DiscontinuitySegmentAndFlushRestartTheStream) {
     const std::vector<Luma> pictures = two_takes();
-    const ZanforStreamSettings settings{1, 10, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
+    const ZanforStreamSettings settings{1, 10, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     const std::vector<Luma> smoothed = stream_luma(pictures, kWidth, kHeight, settings);
     const std::vector<Luma> restarted = stream_luma(pictures, kWidth, kHeight, settings, {kChange});
     ASSERT_NE(smoothed, restarted) << "the fixture must make a restart visible";
@@ -237,7 +237,7 @@ TEST(StreamProperties, SmoothingInsideLetterboxBars) {
                 else if (i >= 3 && i <= 6 && y >= 150 && y < 170 && x >= 40 && x < 200) s = 235;
             }
     }
-    const ZanforStreamSettings settings{1, 10, 9, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE};
+    const ZanforStreamSettings settings{1, 10, 9, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     const std::vector<Luma> expected = stream_luma(pictures, kW, kH, settings);
     const std::vector<Luma> out =
         through_element(pictures, Restart::kNone, "mode=dark-curve strength=10 smoothing=9 active-area=auto", kW, kH);

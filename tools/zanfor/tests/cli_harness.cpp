@@ -50,7 +50,7 @@ Bytes dark_samples(std::size_t count, uint32_t seed) {
 
 Bytes tool_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength) {
     Bytes plane(luma, luma + std::size_t{width} * height);
-    const ZanforStreamSettings settings{mode, strength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE};
+    const ZanforStreamSettings settings{mode, strength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     ZanforStream* stream = zanfor_stream_new(&settings);
     EXPECT_EQ(zanfor_stream_process(stream, plane.data(), width, width, height, nullptr), 0);
     zanfor_stream_free(stream);

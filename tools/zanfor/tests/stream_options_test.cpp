@@ -76,11 +76,11 @@ TEST_F(CliTest, EnhanceGivesTheStreamLayersBytesWhateverTheThreads) {
     const std::vector<Bytes> frames = clip_frames();
     write_file(path("in.y4m"), as_y4m(frames));
     for (const OptionsCase& c : std::vector<OptionsCase>{
-             {"--mode 1 --strength 10", {1, 10, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}},
-             {"--mode 1 --strength 10 --smooth 9", {1, 10, 9, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE}},
+             {"--mode 1 --strength 10", {1, 10, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode 1 --strength 10 --smooth 9", {1, 10, 9, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
              {"--mode 2 --strength 8 --smooth 5 --active-area auto --edges library",
-              {2, 8, 5, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_LIBRARY}},
-             {"--mode 1 --strength 7 --active-area auto", {1, 7, 0, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE}},
+              {2, 8, 5, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode 1 --strength 7 --active-area auto", {1, 7, 0, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
          }) {
         SCOPED_TRACE(c.options);
         const std::vector<Bytes> expected = stream_output(frames, c.settings);

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "plan_seal.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "black_stretch.h"
+#include "dark_curve.h"
+#include "zanfor_rizazeridez.h"
+
+namespace zanfor::stream {
+
+namespace {
+
+// FNV-1a over the bytes before the seal, from a key of this layer's own,
+// so that a zeroed or copied-over plan does not carry a matching seal.
+uint32_t seal_of(const ZanforFramePlan& plan) {
+    static_assert(offsetof(ZanforFramePlan, check) + sizeof(uint32_t) == sizeof(ZanforFramePlan),
+                  "the seal is the last field and no padding follows the map");
+    unsigned char bytes[offsetof(ZanforFramePlan, check)];
+    std::memcpy(bytes, &plan, sizeof bytes);
+    uint32_t h = 0x5A414E46u;  // "ZANF"
+    for (const unsigned char b : bytes) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+template <typename Enum>
+uint32_t stored(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(uint32_t));
+    uint32_t value;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
+bool params_sound(uint32_t mode, const ZanforModeParams& p) {
+    if (mode == 1) return p.threshold_or_black <= kMaxThreshold && p.gain >= INT16_MIN && p.gain <= INT16_MAX;
+    // Mode 2 looks the stretched value up in a 256-entry table.
+    return p.threshold_or_black <= kMaxBlackLevel && p.gain >= 0 &&
+           static_cast<uint64_t>(255 - p.threshold_or_black) * static_cast<uint32_t>(p.gain) <= 32640u;
+}
+
+}  // namespace
+
+void seal_plan(ZanforFramePlan& plan) { plan.check = seal_of(plan); }
+
+bool plan_is_sound(const ZanforFramePlan& plan, uint32_t width, uint32_t height, uint32_t bits) {
+    if (plan.check != seal_of(plan)) return false;
+    if (plan.width != width || plan.height != height || plan.bits != bits) return false;
+    if (plan.mode != 1 && plan.mode != 2) return false;
+    if (plan.strength > ENHANCE_STRENGTH_MAX) return false;
+    const uint32_t edges = stored(plan.edges), range = stored(plan.range);
+    if (edges != ZANFOR_EDGES_WHOLE && edges != ZANFOR_EDGES_LIBRARY) return false;
+    if (range != ZANFOR_RANGE_FULL && range != ZANFOR_RANGE_LIMITED) return false;
+    if (plan.area_width == 0 || plan.area_height == 0) return false;
+    if (uint64_t{plan.area_x} + plan.area_width > width || uint64_t{plan.area_y} + plan.area_height > height)
+        return false;
+    return params_sound(plan.mode, plan.raw) && params_sound(plan.mode, plan.applied);
+}
+
+}  // namespace zanfor::stream
