@@ -146,6 +146,7 @@ void zanfor_stream_reset(ZanforStream* stream) {
     stream->have_thumbnail = false;
     stream->active_area.restart();
     stream->ready = false;
+    stream->pristine = true;
 }
 
 ZanforPlane zanfor_plane_8bit(uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
@@ -199,6 +200,10 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     p.strength = settings.strength;
     p.edges = settings.edges;
     p.scene_cut = cut ? 1 : 0;
+    // For now only the first frame after a reset is known to depend on
+    // nothing before it.
+    p.split_point = s.pristine ? 1 : 0;
+    s.pristine = false;
     p.raw = raw;
     p.applied = applied;
     const bool library_edges = settings.edges == ZANFOR_EDGES_LIBRARY || width % 8 == 0;

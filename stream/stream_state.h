@@ -24,6 +24,8 @@ struct ZanforStream {
     uint64_t frames = 0;
     ZanforFramePlan pending{};
     bool ready = false;
+    // Nothing pushed since the stream was made or reset.
+    bool pristine = true;
 
     // The scene before the last cut, while the picture may still return
     // to it: a short event that looks like a cut (a flash) must not end it.

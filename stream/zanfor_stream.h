@@ -227,6 +227,8 @@ typedef struct ZanforFramePlan {
     uint32_t mode, strength;
     ZanforEdges edges;
     int32_t scene_cut;            /* 1 when the smoothing restarted at this frame */
+    int32_t split_point;          /* 1: no frame before this one affects this or any later plan, so a
+                                     run that starts here gives the plans of one whole run */
     int32_t library_bytes;        /* 1: the library call itself gives the output */
     ZanforModeParams raw;         /* this frame's own parameters */
     ZanforModeParams applied;     /* the parameters actually applied (smoothed) */
