@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The extension module behind the Python package zanfor: the library's calls
 // on numpy planes, every argument checked before the plane is touched, and
-// the interpreter's lock released while the library works.
+// the interpreter's lock released while the library works. The plane comes
+// last, after every argument whose conversion may run Python code.
 #include <pybind11/pybind11.h>
 
 #include <stdexcept>
@@ -20,27 +21,20 @@ using namespace zanfor::python;
 namespace {
 
 void enhance(const py::object &plane, const py::object &mode, const py::object &strength) {
-    const PlaneArgument luma = plane_argument(plane, Access::write);
     const uint32_t mode_value = mode_argument(mode);
     const uint32_t strength_value = strength_argument(strength);
-    EnhanceStatus status;
-    {
-        py::gil_scoped_release unlocked;
-        status = ContrastEnhanceInterface(luma.base, luma.stride, luma.width, luma.height, mode_value,
-                                          strength_value);
-    }
+    const EnhanceStatus status = unlocked_on_plane(plane, Access::write, [&](const PlaneArgument &luma) {
+        return ContrastEnhanceInterface(luma.base, luma.stride, luma.width, luma.height, mode_value, strength_value);
+    });
     // Every rule the library checks was checked above.
     if (status != ENHANCE_STATUS_OK) throw std::runtime_error("the library refused a plane that passed every check");
 }
 
 py::dict analyze(const py::object &plane, const py::object &strength) {
-    const PlaneArgument luma = plane_argument(plane, Access::read);
     const uint32_t strength_value = strength_argument(strength);
-    zanfor::FrameAnalysis analysis;
-    {
-        py::gil_scoped_release unlocked;
-        analysis = zanfor::analyze_frame(luma.base, luma.stride, luma.width, luma.height, strength_value);
-    }
+    const zanfor::FrameAnalysis analysis = unlocked_on_plane(plane, Access::read, [&](const PlaneArgument &luma) {
+        return zanfor::analyze_frame(luma.base, luma.stride, luma.width, luma.height, strength_value);
+    });
     return analysis_result(analysis);
 }
 

@@ -2,6 +2,12 @@
 // A numpy array as a luma plane the library accepts, or the Python error
 // that names the rule it breaks. Every rule is checked before any byte is
 // read or written.
+//
+// The plane's address holds only while no Python code runs: any conversion
+// (an __index__, a str subclass) may resize the array and free its buffer.
+// So every other argument is converted first, and the address is only
+// reached through unlocked_on_plane, which releases the interpreter's lock
+// at once.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -25,5 +31,14 @@ enum class Access { read, write };
 // at a positive stride of at least the width, or, for Access::write, a
 // read-only array.
 PlaneArgument plane_argument(const pybind11::handle &object, Access access);
+
+// Checks the plane, then runs work(plane) with the interpreter's lock
+// released; returns what work returns.
+template <class Work>
+auto unlocked_on_plane(const pybind11::handle &object, Access access, Work &&work) {
+    const PlaneArgument plane = plane_argument(object, access);
+    const pybind11::gil_scoped_release unlocked;
+    return work(plane);
+}
 
 }  // namespace zanfor::python

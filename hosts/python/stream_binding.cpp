@@ -31,14 +31,11 @@ public:
     }
 
     py::dict process(const py::object &plane) {
-        const PlaneArgument luma = plane_argument(plane, Access::write);
         ZanforFramePlan plan;
-        int status;
-        {
-            py::gil_scoped_release unlocked;
+        const int status = unlocked_on_plane(plane, Access::write, [&](const PlaneArgument &luma) {
             const std::lock_guard<std::mutex> turn(lock_);
-            status = zanfor_stream_process(stream_.get(), luma.base, luma.stride, luma.width, luma.height, &plan);
-        }
+            return zanfor_stream_process(stream_.get(), luma.base, luma.stride, luma.width, luma.height, &plan);
+        });
         // Every rule the stream checks was checked above.
         if (status != 0) throw std::runtime_error("the stream refused a plane that passed every check");
         return plan_result(plan);
