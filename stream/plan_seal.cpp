@@ -14,13 +14,14 @@ namespace {
 
 // FNV-1a over the bytes before the seal, from a key of this layer's own,
 // so that a zeroed or copied-over plan does not carry a matching seal.
-uint32_t seal_of(const ZanforFramePlan& plan) {
-    static_assert(offsetof(ZanforFramePlan, check) + sizeof(uint32_t) == sizeof(ZanforFramePlan),
-                  "the seal is the last field and no padding follows the map");
+uint64_t seal_of(const ZanforFramePlan& plan) {
+    static_assert(offsetof(ZanforFramePlan, map) + sizeof plan.map == offsetof(ZanforFramePlan, check) &&
+                      offsetof(ZanforFramePlan, check) + sizeof plan.check == sizeof(ZanforFramePlan),
+                  "the seal is the last field and no padding surrounds it");
     unsigned char bytes[offsetof(ZanforFramePlan, check)];
     std::memcpy(bytes, &plan, sizeof bytes);
-    uint32_t h = 0x5A414E46u;  // "ZANF"
-    for (const unsigned char b : bytes) h = (h ^ b) * 16777619u;
+    uint64_t h = 0x5A414E464F520000u;  // "ZANFOR"
+    for (const unsigned char b : bytes) h = (h ^ b) * 0x100000001B3u;
     return h;
 }
 

@@ -233,7 +233,7 @@ typedef struct ZanforFramePlan {
     ZanforModeParams raw;         /* this frame's own parameters */
     ZanforModeParams applied;     /* the parameters actually applied (smoothed) */
     uint8_t map[256];             /* the tone map applied to the rectangle's 8-bit view */
-    uint32_t check;               /* seals the fields above */
+    uint64_t check;               /* seals the fields above */
 } ZanforFramePlan;
 
 typedef struct ZanforStream ZanforStream;
