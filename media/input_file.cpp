@@ -2,6 +2,7 @@
 #include "input_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "frame.h"
 #include "printable_text.h"
 #include "media_error.h"
+#include "stop_signal.h"
 
 namespace zanfor::media {
 namespace {
@@ -64,9 +66,24 @@ InputFile::~InputFile() {
     if (owns_fd_) ::close(fd_);
 }
 
+void InputFile::wait_for_input() const {
+    if (stop_ == nullptr || positional()) return;
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {stop_->descriptor(), POLLIN, 0}};
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw MediaError(name_ + ": cannot wait for input: " + std::strerror(errno));
+        }
+        if (waits[1].revents != 0) throw ReadStopped(name_ + ": reading stopped");
+        // Data, the end, or an error that the read reports.
+        if (waits[0].revents != 0) return;
+    }
+}
+
 std::size_t InputFile::read_fd(uint8_t* out, std::size_t n) {
     std::size_t done = 0;
     while (done < n && !eof_) {
+        wait_for_input();
         const ssize_t got = ::read(fd_, out + done, n - done);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -90,6 +107,7 @@ std::size_t InputFile::fill(std::size_t wanted) {
     while (end_ < wanted && !eof_) {
         std::size_t room = buffer_.size() - end_;
         if (read_ahead_ > 0 && room > read_ahead_ && wanted - end_ <= read_ahead_) room = read_ahead_;
+        wait_for_input();
         const ssize_t got = ::read(fd_, buffer_.data() + end_, room);
         if (got < 0) {
             if (errno == EINTR) continue;

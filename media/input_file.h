@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "media_error.h"
+
 struct stat;
 
 namespace zanfor::media {
 
 struct Frame;
+class StopSignal;
 
 // Identifies a file on its device, to tell whether two names are one file.
 struct FileIdentity {
@@ -77,12 +80,19 @@ public:
     std::size_t read_planes(Frame& frame, std::size_t at, std::size_t changed, std::size_t unchanged);
     // Whether read_planes may leave unchanged bytes in the file (default no).
     void set_pass_through(bool allowed) { pass_through_ = allowed; }
+    // Reads that wait on a pipe or a device also wait on stop; once it is
+    // raised they throw ReadStopped instead of waiting on. Regular files
+    // never keep a read waiting and are read as before.
+    void set_stop_signal(const StopSignal* stop) { stop_ = stop; }
     int descriptor() const { return fd_; }
 
 private:
     std::size_t fill(std::size_t wanted);  // makes up to wanted bytes buffered
     uint64_t bytes_after_start(const struct stat& info) const;
     std::size_t read_fd(uint8_t* out, std::size_t n);
+    // Waits until a read of the input would not block, or throws
+    // ReadStopped once the stop signal is raised.
+    void wait_for_input() const;
     // Bytes left in a positional input, looked up again when fewer than wanted.
     uint64_t available_for(uint64_t wanted);
 
@@ -100,6 +110,13 @@ private:
     std::size_t read_ahead_ = 0;  // 0: as much as the buffer holds
     bool defer_ = true;
     bool pass_through_ = false;
+    const StopSignal* stop_ = nullptr;
+};
+
+// A read given up because the stop signal was raised: the run is ending
+// for another reason, which is the one to report.
+struct ReadStopped : MediaError {
+    using MediaError::MediaError;
 };
 
 }  // namespace zanfor::media

@@ -8,6 +8,7 @@
 #include "frame_pipeline.h"
 #include "output_file.h"
 #include "progress.h"
+#include "stop_signal.h"
 #include "stream_enhancer.h"
 #include "stream_options.h"
 #include "tool_error.h"
@@ -78,6 +79,10 @@ int run_enhance(const Args& args) {
     StreamEnhancer enhancer(stream_options(arguments), mode, strength);
 
     InputFile in(arguments.operands[0]);
+    // A failed write ends the run at once, even while the reader waits on a
+    // pipe whose producer has stalled.
+    StopSignal stop_reading;
+    in.set_stop_signal(&stop_reading);
     // With several workers each reads its own frame's planes from a file;
     // with one, the reader thread reads them while the worker enhances.
     in.set_deferred_reads(workers > 1);
@@ -111,6 +116,7 @@ int run_enhance(const Args& args) {
         output->write(frame);
         progress.update(++done, input->frame_count());
     };
+    stages.stop_reading = [&] { stop_reading.raise(); };
     pipeline.run(stages);
     output->finish();
     progress.finish();

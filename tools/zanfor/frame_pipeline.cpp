@@ -131,11 +131,14 @@ void FramePipeline::run(const FrameStages& stages) {
         ++written_;
         slot_free_.notify_one();
     }
+    bool reading = false;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        reading = !reader_finished_;
     }
     slot_free_.notify_all();
+    if (reading && stages.stop_reading) stages.stop_reading();
     reader.join();
     // Frames still with the workers finish (or are skipped) before the ring
     // can be used again.

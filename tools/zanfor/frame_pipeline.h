@@ -36,6 +36,10 @@ struct FrameStages {
     std::function<void(Frame&)> process;
     // The calling thread, in input order.
     std::function<void(Frame&)> write;
+    // The calling thread, when the run ends before the input does: makes a
+    // read that waits on its input throw at once, so that the run never
+    // waits for a producer that has stalled. May be empty.
+    std::function<void()> stop_reading;
 };
 
 class FramePipeline {
@@ -49,7 +53,8 @@ public:
     // Runs until the input ends or a stage fails. When a stage fails on a
     // frame, every frame before it is still written, whatever the number
     // of workers, and then the failure is rethrown; frames after it are
-    // dropped. A failed write stops at once.
+    // dropped. A failed write stops at once, and so does the reader, even
+    // in a read that waits on its input (FrameStages::stop_reading).
     void run(const FrameStages& stages);
 
 private:
