@@ -64,19 +64,20 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
     return result;
 }
 
-uint32_t parse_mode(const std::string& text) {
-    if (text == "1" || text == "dark-curve") return 1;
-    if (text == "2" || text == "black-stretch") return 2;
-    throw UsageError("invalid --mode '" + printable(text) + "': use dark-curve (1) or black-stretch (2)");
+uint32_t setting_default(ZanforSettingId id) { return zanfor_setting_info(id)->default_value; }
+
+uint32_t parse_setting(ZanforSettingId id, const std::string& text) {
+    uint32_t value = 0;
+    // A NUL would end the text early for the stream layer.
+    if (text.find('\0') == std::string::npos && zanfor_setting_parse(id, text.c_str(), &value, nullptr, 0) == 0)
+        return value;
+    const ZanforSettingInfo* info = zanfor_setting_info(id);
+    throw UsageError("invalid --" + std::string(info->name) + " '" + printable(text) + "': use " + info->rule);
 }
 
-uint32_t parse_strength(const std::string& text) {
-    if (all_digits(text)) {
-        const unsigned long long value = std::stoull(text);
-        if (value <= 10) return static_cast<uint32_t>(value);
-    }
-    throw UsageError("invalid --strength '" + printable(text) + "': use a whole number from 0 to 10");
-}
+uint32_t parse_mode(const std::string& text) { return parse_setting(ZANFOR_SETTING_MODE, text); }
+
+uint32_t parse_strength(const std::string& text) { return parse_setting(ZANFOR_SETTING_STRENGTH, text); }
 
 std::pair<uint32_t, uint32_t> parse_size(const std::string& text) {
     const auto x = text.find('x');

@@ -13,13 +13,17 @@
 
 #include "tool_error.h"
 #include "zanfor_media.h"
+#include "zanfor_stream.h"
 
 namespace zanfor::cli {
 
+// The stream layer's default of a setting.
+uint32_t setting_default(ZanforSettingId id);
+
 // What enhance, inspect and compare use when --mode or --strength is not
-// given, as the GStreamer element does: black-stretch at strength 5.
-inline constexpr uint32_t kDefaultMode = 2;
-inline constexpr uint32_t kDefaultStrength = 5;
+// given, as every host does.
+inline const uint32_t kDefaultMode = setting_default(ZANFOR_SETTING_MODE);
+inline const uint32_t kDefaultStrength = setting_default(ZANFOR_SETTING_STRENGTH);
 
 struct Arguments {
     std::vector<std::string> operands;
@@ -35,9 +39,10 @@ struct Arguments {
 Arguments parse_arguments(const std::vector<std::string>& args, const std::set<std::string>& value_options,
                           const std::set<std::string>& flag_options);
 
-// "dark-curve" or "1" -> 1, "black-stretch" or "2" -> 2.
+// The value of --NAME for one setting, read by the stream layer's rules;
+// throws UsageError("invalid --NAME 'TEXT': use RULE") for text it refuses.
+uint32_t parse_setting(ZanforSettingId id, const std::string& text);
 uint32_t parse_mode(const std::string& text);
-// A whole number from 0 to 10.
 uint32_t parse_strength(const std::string& text);
 // "WxH".
 std::pair<uint32_t, uint32_t> parse_size(const std::string& text);

@@ -76,7 +76,7 @@ RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height
                             uint32_t panel_width) {
     // One frame on its own, with the library's bytes.
     StreamOptions options;
-    options.edges = ZANFOR_EDGES_LIBRARY;
+    options.values.edges = ZANFOR_EDGES_LIBRARY;
     StreamInspector inspector(options, strength);
     return render_comparison(luma, width, height, inspector.inspect(0, luma, width, width, height, "picture"),
                              panel_width);

@@ -1,40 +1,37 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "stream_options.h"
 
-#include "printable_text.h"
-#include "tool_error.h"
+#include <array>
 
 namespace zanfor::cli {
 
-std::set<std::string> stream_option_names() { return {"smooth", "active-area", "edges"}; }
+namespace {
+
+// The settings that are options of their own (mode and strength are each
+// command's).
+constexpr std::array<ZanforSettingId, 5> kStreamOptionIds{
+    ZANFOR_SETTING_SMOOTH, ZANFOR_SETTING_ACTIVE_AREA, ZANFOR_SETTING_EDGES, ZANFOR_SETTING_RANGE,
+    ZANFOR_SETTING_LOOKAHEAD};
+
+}  // namespace
+
+ZanforStreamSettings default_stream_settings() {
+    ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
+    return settings;
+}
+
+std::set<std::string> stream_option_names() {
+    std::set<std::string> names;
+    for (const ZanforSettingId id : kStreamOptionIds) names.insert(zanfor_setting_info(id)->name);
+    return names;
+}
 
 StreamOptions stream_options(const Arguments& arguments) {
     StreamOptions options;
-    if (const auto text = arguments.value("smooth")) {
-        const bool digits = !text->empty() && text->size() <= 3 &&
-                            text->find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || std::stoul(*text) > ZANFOR_STREAM_MAX_SMOOTH)
-            throw UsageError("invalid --smooth '" + printable(*text) + "': use a whole number of frames from 0 (off) to " +
-                             std::to_string(ZANFOR_STREAM_MAX_SMOOTH));
-        options.smooth_frames = static_cast<uint32_t>(std::stoul(*text));
-    }
-    if (const auto text = arguments.value("active-area")) {
-        if (*text == "full") {
-            options.active_area = ZANFOR_ACTIVE_AREA_FULL;
-        } else if (*text == "auto") {
-            options.active_area = ZANFOR_ACTIVE_AREA_AUTO;
-        } else {
-            throw UsageError("invalid --active-area '" + printable(*text) + "': use auto or full");
-        }
-    }
-    if (const auto text = arguments.value("edges")) {
-        if (*text == "whole") {
-            options.edges = ZANFOR_EDGES_WHOLE;
-        } else if (*text == "library") {
-            options.edges = ZANFOR_EDGES_LIBRARY;
-        } else {
-            throw UsageError("invalid --edges '" + printable(*text) + "': use whole or library");
-        }
+    for (const ZanforSettingId id : kStreamOptionIds) {
+        if (const auto text = arguments.value(zanfor_setting_info(id)->name))
+            zanfor_setting_set(&options.values, id, parse_setting(id, *text));
     }
     return options;
 }

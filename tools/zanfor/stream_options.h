@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The stream layer's options of enhance, inspect and compare: --smooth
-// FRAMES, --active-area auto|full and --edges whole|library.
+// FRAMES, --active-area full|auto, --edges whole|library, --range
+// auto|full|limited and --lookahead off|on, named, checked and defaulted by
+// the stream layer's settings vocabulary.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +20,32 @@
     "  --active-area A   full (default), or auto: only the picture inside steady\n"         \
     "                    letterbox or pillarbox bars, which stay as they are\n"            \
     "  --edges E         whole (default): the last width mod 8 samples of each row get\n"  \
-    "                    the frame's map too; library: exactly the library's bytes\n"
+    "                    the frame's map too; library: exactly the library's bytes\n"  \
+    "  --range R         auto (default: as the input says), full or limited (16 to\n"   \
+    "                    235, kept within them)\n"                                      \
+    "  --lookahead L     off (default), or on: smooth over a window centred on each\n"  \
+    "                    frame instead of the frames before it\n"
 
 namespace zanfor::cli {
 
+// zanfor_stream_default_settings.
+ZanforStreamSettings default_stream_settings();
+
 struct StreamOptions {
-    uint32_t smooth_frames = 0;
-    ZanforActiveArea active_area = ZANFOR_ACTIVE_AREA_FULL;
-    ZanforEdges edges = ZANFOR_EDGES_WHOLE;
+    // Mode and strength are each command's, given to settings().
+    ZanforStreamSettings values = default_stream_settings();
 
     // Each frame's output depends on that frame alone: nothing a stream
     // keeps between frames changes it, so frames need no judging in order.
-    bool per_frame() const { return smooth_frames == 0 && active_area == ZANFOR_ACTIVE_AREA_FULL; }
+    bool per_frame() const {
+        return values.smooth_frames == 0 && values.active_area == ZANFOR_ACTIVE_AREA_FULL &&
+               values.lookahead == ZANFOR_LOOKAHEAD_OFF;
+    }
     ZanforStreamSettings settings(uint32_t mode, uint32_t strength) const {
-        return ZanforStreamSettings{mode, strength, smooth_frames, active_area, edges, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+        ZanforStreamSettings settings = values;
+        settings.mode = mode;
+        settings.strength = strength;
+        return settings;
     }
 };
 
@@ -40,6 +54,5 @@ std::set<std::string> stream_option_names();
 
 // Throws UsageError for a value out of range or unknown.
 StreamOptions stream_options(const Arguments& arguments);
-
 
 }  // namespace zanfor::cli

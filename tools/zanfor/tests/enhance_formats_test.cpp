@@ -265,14 +265,17 @@ TEST_F(CliTest, ProgressLineIsEndedBeforeLaterOutput) {
         {"interrupt",
          "mkfifo stream; " + zanfor +
              " enhance stream out.y4m & pid=$!; exec 3<>stream; timeout 10 head -c 100000 in.y4m >&3;"
-             " sleep 1; kill -INT $pid; wait $pid; echo done",
+             " for i in $(seq 200); do grep -qF ' fps' terminal.log && break; sleep 0.05; done; kill -INT $pid;"
+             " wait $pid; echo done",
          "done"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // script gives zanfor a terminal as its standard error; what the
-        // terminal showed comes back as standard output.
-        const RunResult run = shell("script -qec " + quoted(c.command) + " /dev/null");
+        // terminal showed comes back as standard output, and is flushed to
+        // terminal.log as it arrives, where the interrupt waits for the
+        // progress line.
+        const RunResult run = shell("script -qfec " + quoted(c.command) + " terminal.log");
         const std::size_t progress = run.out.find(" fps");
         ASSERT_NE(progress, std::string::npos) << "no progress line was drawn: " << run.out;
         const std::size_t after = run.out.find(c.after, progress);
@@ -280,6 +283,7 @@ TEST_F(CliTest, ProgressLineIsEndedBeforeLaterOutput) {
         // The terminal turns the newline into \r\n.
         EXPECT_EQ(run.out.substr(after - 2, 2), "\r\n") << run.out;
         std::filesystem::remove(path("stream"));
+        std::filesystem::remove(path("terminal.log"));
     }
     EXPECT_FALSE(std::filesystem::exists(path("out.y4m")));
 }

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "cli_harness.h"
+#include "zanfor_stream.h"
 
 namespace cli_test {
 namespace {
@@ -255,10 +258,12 @@ TEST_F(CliTest, BadCommandLines) {
              {"enhance in.y4m out.y4m --smooth 99999999999999999999999", "invalid --smooth '99999999999999999999999'"},
              {"inspect in.y4m --smooth 2.5", "invalid --smooth '2.5'"},
              {"compare in.y4m out.png --smooth x", "invalid --smooth 'x'"},
-             {"enhance in.y4m out.y4m --active-area letterbox", "invalid --active-area 'letterbox': use auto or full"},
+             {"enhance in.y4m out.y4m --active-area letterbox", "invalid --active-area 'letterbox': use full or auto"},
              {"inspect in.y4m --active-area AUTO", "invalid --active-area 'AUTO'"},
              {"enhance in.y4m out.y4m --edges all", "invalid --edges 'all': use whole or library"},
              {"inspect in.y4m --edges library", "unknown option '--edges'"},
+             {"enhance in.y4m out.y4m --range tv", "invalid --range 'tv': use auto, full or limited"},
+             {"compare in.y4m out.png --lookahead yes", "invalid --lookahead 'yes': use off or on"},
          }) {
         SCOPED_TRACE(c.args);
         const RunResult run = zanfor(c.args);
@@ -266,6 +271,33 @@ TEST_F(CliTest, BadCommandLines) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(listing(), std::vector<std::string>{"in.y4m"});
     }
+}
+
+// The cases every front end refuses out loud (stream/tests).
+TEST_F(CliTest, RefusesTheFrontEndsSettingCases) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 1, 1));
+    std::ifstream cases(ZANFOR_FRONT_END_REFUSALS);
+    ASSERT_TRUE(cases.good()) << ZANFOR_FRONT_END_REFUSALS;
+    int count = 0;
+    for (std::string line; std::getline(cases, line);) {
+        std::istringstream fields(line);
+        std::string kind, option, value;
+        if (!(fields >> kind >> option >> value) || kind.starts_with("#")) continue;
+        SCOPED_TRACE(line);
+        ++count;
+        const RunResult run = zanfor("enhance in.y4m out.y4m --" + option + " " + value);
+        EXPECT_EQ(run.status, 2);
+        if (kind == "unknown") {
+            EXPECT_NE(run.err.find("unknown option '--" + option + "'"), std::string::npos) << run.err;
+        } else {
+            const ZanforSettingInfo* info = zanfor_setting_find(option.c_str());
+            ASSERT_NE(info, nullptr);
+            EXPECT_NE(run.err.find("invalid --" + option + " '" + value + "': use " + info->rule), std::string::npos)
+                << run.err;
+        }
+        EXPECT_EQ(listing(), std::vector<std::string>{"in.y4m"});
+    }
+    EXPECT_GT(count, 0);
 }
 
 TEST_F(CliTest, RefusesToWriteOverTheInput) {

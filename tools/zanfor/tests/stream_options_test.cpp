@@ -81,6 +81,9 @@ TEST_F(CliTest, EnhanceGivesTheStreamLayersBytesWhateverTheThreads) {
              {"--mode 2 --strength 8 --smooth 5 --active-area auto --edges library",
               {2, 8, 5, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
              {"--mode 1 --strength 7 --active-area auto", {1, 7, 0, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode black-stretch --strength 6 --smooth 4 --range limited --lookahead off",
+              {2, 6, 4, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_LIMITED, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode dark-curve --range full", {1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_FULL, ZANFOR_LOOKAHEAD_OFF}},
          }) {
         SCOPED_TRACE(c.options);
         const std::vector<Bytes> expected = stream_output(frames, c.settings);
