@@ -48,7 +48,8 @@ std::string version() {
 
 PYBIND11_MODULE(_zanfor, module) {
     module.doc() = "Contrast enhancement of 8-bit luma planes held in numpy arrays.";
-    module.def("enhance", &enhance, py::arg("plane"), py::arg("mode") = "black-stretch", py::arg("strength") = 5,
+    module.def("enhance", &enhance, py::arg("plane"), setting_keyword(ZANFOR_SETTING_MODE),
+               setting_keyword(ZANFOR_SETTING_STRENGTH),
                R"(Enhances the contrast of a luma plane in place.
 
 plane: a 2-D numpy.uint8 array (rows, columns), 176 to 1920 columns and 144
@@ -59,7 +60,7 @@ mode: "dark-curve" (1) or "black-stretch" (2). strength: 0 (no change) to 10.
 Only the plane's own samples are written; the last width % 8 of each row
 stay as they were. Raises TypeError or ValueError, having written nothing,
 for an argument that breaks a rule. Other threads run during the call.)");
-    module.def("analyze", &analyze, py::arg("plane"), py::arg("strength") = 5,
+    module.def("analyze", &analyze, py::arg("plane"), setting_keyword(ZANFOR_SETTING_STRENGTH),
                R"(What each mode derives from a luma plane before it rewrites it.
 
 Returns {"strength": s, "dark_curve": {"mean", "threshold", "boost",

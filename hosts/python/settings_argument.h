@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The settings arguments, checked against the library's and the stream
-// layer's rules, and the names under which settings are reported. Every
-// function raises TypeError for an argument of another type and ValueError
-// for a value outside the rule, whose message names the rule.
+// The settings arguments, named, defaulted and checked by the stream
+// layer's settings vocabulary (keywords are its keys, with underscores),
+// and the names under which settings are reported. Every function raises
+// TypeError for an argument of another type and ValueError for a value
+// outside the rule, whose message names the keyword and the rule.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -13,19 +14,16 @@
 
 namespace zanfor::python {
 
-// "dark-curve" or 1, "black-stretch" or 2.
+// A choice by its name (a mode also by its number), an integer setting by
+// its number.
+uint32_t setting_argument(const pybind11::handle &object, ZanforSettingId id);
 uint32_t mode_argument(const pybind11::handle &object);
-// An integer from 0 to 10.
 uint32_t strength_argument(const pybind11::handle &object);
-// An integer from 0 to ZANFOR_STREAM_MAX_SMOOTH frames.
-uint32_t smooth_argument(const pybind11::handle &object);
-// "full" or "auto".
-ZanforActiveArea active_area_argument(const pybind11::handle &object);
-// "whole" or "library".
-ZanforEdges edges_argument(const pybind11::handle &object);
 
-const char *mode_name(uint32_t mode);
-const char *active_area_name(ZanforActiveArea area);
-const char *edges_name(ZanforEdges edges);
+// The keyword of a setting with its default: mode="black-stretch".
+pybind11::arg_v setting_keyword(ZanforSettingId id);
+
+// The name of a choice's value, or "unknown".
+const char *setting_name(ZanforSettingId id, uint32_t value);
 
 }  // namespace zanfor::python

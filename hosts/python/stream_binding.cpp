@@ -60,9 +60,9 @@ private:
         result["width"] = plan.width;
         result["height"] = plan.height;
         result["area"] = py::make_tuple(plan.area_x, plan.area_y, plan.area_width, plan.area_height);
-        result["mode"] = mode_name(plan.mode);
+        result["mode"] = setting_name(ZANFOR_SETTING_MODE, plan.mode);
         result["strength"] = plan.strength;
-        result["edges"] = edges_name(plan.edges);
+        result["edges"] = setting_name(ZANFOR_SETTING_EDGES, plan.edges);
         result["scene_cut"] = plan.scene_cut != 0;
         result["library_bytes"] = plan.library_bytes != 0;
         result["raw"] = mode_params(plan.mode, plan.raw);
@@ -76,23 +76,26 @@ private:
 };
 
 std::unique_ptr<Stream> make_stream(const py::object &mode, const py::object &strength, const py::object &smooth,
-                   const py::object &active_area, const py::object &edges) {
+                                    const py::object &active_area, const py::object &edges, const py::object &range,
+                                    const py::object &lookahead) {
+    // In ZanforSettingId order, as the keywords are bound.
+    const py::object *given[ZANFOR_SETTING_COUNT] = {&mode, &strength, &smooth, &active_area, &edges, &range,
+                                                     &lookahead};
     ZanforStreamSettings settings;
     zanfor_stream_default_settings(&settings);
-    settings.mode = mode_argument(mode);
-    settings.strength = strength_argument(strength);
-    settings.smooth_frames = smooth_argument(smooth);
-    settings.active_area = active_area_argument(active_area);
-    settings.edges = edges_argument(edges);
+    for (uint32_t id = 0; id < ZANFOR_SETTING_COUNT; ++id)
+        zanfor_setting_set(&settings, id, setting_argument(*given[id], static_cast<ZanforSettingId>(id)));
     if (const char *broken = zanfor_stream_check_settings(&settings)) throw py::value_error(broken);
+    // process() hands every frame back at once, so it cannot hold frames
+    // for a window that looks ahead.
+    if (settings.lookahead != ZANFOR_LOOKAHEAD_OFF)
+        throw py::value_error("lookahead must be off: Stream.process gives every frame back at once");
     return std::make_unique<Stream>(settings);
 }
 
 }  // namespace
 
 void bind_stream(py::module_ &module) {
-    ZanforStreamSettings defaults;
-    zanfor_stream_default_settings(&defaults);
     py::class_<Stream>(module, "Stream", R"(Enhancement across the frames of one video.
 
 Hand process() every frame's luma plane in display order. smooth: the
@@ -100,13 +103,16 @@ window, in frames (0 to 250), over which the per-frame parameters are
 smoothed; scene cuts restart it. active_area: "full" judges and enhances the
 whole frame, "auto" only the picture inside steady near-black bars. edges:
 "whole" gives the last width % 8 samples of each row the frame's map too,
-"library" leaves them as the library does. With smooth=0,
+"library" leaves them as the library does. range: "auto" (as each frame
+says: full for a numpy plane), "full" or "limited" (16 to 235, kept within
+them). lookahead: only "off", since process() gives every frame back at
+once and cannot hold frames for a window centred on each. With smooth=0,
 active_area="full" and edges="library" every frame gets exactly the bytes of
 zanfor.enhance.)")
-        .def(py::init(&make_stream), py::arg("mode") = mode_name(defaults.mode),
-             py::arg("strength") = defaults.strength, py::arg("smooth") = defaults.smooth_frames,
-             py::arg("active_area") = active_area_name(defaults.active_area),
-             py::arg("edges") = edges_name(defaults.edges))
+        .def(py::init(&make_stream), setting_keyword(ZANFOR_SETTING_MODE), setting_keyword(ZANFOR_SETTING_STRENGTH),
+             setting_keyword(ZANFOR_SETTING_SMOOTH), setting_keyword(ZANFOR_SETTING_ACTIVE_AREA),
+             setting_keyword(ZANFOR_SETTING_EDGES), setting_keyword(ZANFOR_SETTING_RANGE),
+             setting_keyword(ZANFOR_SETTING_LOOKAHEAD))
         .def("process", &Stream::process, py::arg("plane"),
              R"(Judges the next frame and enhances it in place; returns the plan.
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """zanfor.Stream: the stream layer frame by frame, its plans against the
 bytes it writes, and the settings it is given."""
+import os
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy
@@ -98,19 +99,45 @@ def test_refused_frame_leaves_the_plane_and_the_stream_as_they_were():
 
 
 @pytest.mark.parametrize("settings, error, words", [
-    ({"mode": "bright"}, ValueError, "mode must be 'dark-curve' (1) or 'black-stretch' (2)"),
-    ({"strength": 11}, ValueError, "strength must be an integer from 0 to 10"),
-    ({"smooth": 251}, ValueError, "smooth must be an integer from 0 to 250"),
+    ({"mode": "bright"}, ValueError, "mode must be dark-curve or black-stretch (or 1, 2), not 'bright'"),
+    ({"strength": 11}, ValueError, "strength must be 0 (no change) to 10, not 11"),
+    ({"smooth": 251}, ValueError, "smooth must be a whole number of frames from 0 (off) to 250, not 251"),
     ({"smooth": -1}, ValueError, "smooth must be"),
     ({"smooth": 2.5}, TypeError, "smooth must be"),
-    ({"active_area": "half"}, ValueError, "active_area must be 'full' or 'auto'"),
+    ({"active_area": "half"}, ValueError, "active_area must be full or auto, not 'half'"),
     ({"active_area": 1}, TypeError, "active_area must be"),
-    ({"edges": "none"}, ValueError, "edges must be 'whole' or 'library'"),
+    ({"edges": "none"}, ValueError, "edges must be whole or library, not 'none'"),
+    ({"range": "tv"}, ValueError, "range must be auto, full or limited, not 'tv'"),
+    ({"range": 1}, TypeError, "range must be"),
+    ({"lookahead": "yes"}, ValueError, "lookahead must be off or on, not 'yes'"),
+    ({"lookahead": "on", "smooth": 8}, ValueError, "lookahead must be off: Stream.process gives every frame back"),
 ], ids=lambda value: str(value))
 def test_settings_outside_the_rules_are_refused(settings, error, words):
     with pytest.raises(error) as raised:
         zanfor.Stream(**settings)
     assert words in str(raised.value)
+
+
+def front_end_refusals():
+    """The cases every front end refuses out loud (stream/tests)."""
+    with open(os.environ["ZANFOR_FRONT_END_REFUSALS"], encoding="ascii") as cases:
+        for line in cases:
+            fields = line.split()
+            if len(fields) == 3 and not fields[0].startswith("#"):
+                kind, option, value = fields
+                yield kind, option.replace("-", "_"), int(value) if value.isdigit() else value
+
+
+@pytest.mark.parametrize("kind, keyword, value", list(front_end_refusals()), ids=str)
+def test_the_front_ends_setting_cases_are_refused(kind, keyword, value):
+    with pytest.raises(TypeError if kind == "unknown" else ValueError) as raised:
+        zanfor.Stream(**{keyword: value})
+    message = str(raised.value)
+    if kind == "unknown":
+        # pybind11 names the keyword given and lists the keywords it takes.
+        assert f"kwargs: {keyword}={value}" in message and "smooth: object = 0" in message
+    else:
+        assert message.startswith(f"{keyword} must be ") and message.endswith(f", not {value!r}")
 
 
 def test_streams_on_threads_give_the_bytes_of_one_thread():
