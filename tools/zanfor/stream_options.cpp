@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "tool_error.h"
+
 namespace zanfor::cli {
 
 namespace {
@@ -33,6 +35,9 @@ StreamOptions stream_options(const Arguments& arguments) {
         if (const auto text = arguments.value(zanfor_setting_info(id)->name))
             zanfor_setting_set(&options.values, id, parse_setting(id, *text));
     }
+    // Every command wants each frame's plan before it reads the next.
+    if (options.values.lookahead != ZANFOR_LOOKAHEAD_OFF)
+        throw UsageError("--lookahead on: zanfor cannot yet hold frames back for a window centred on each");
     return options;
 }
 

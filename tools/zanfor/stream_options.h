@@ -23,8 +23,8 @@
     "                    the frame's map too; library: exactly the library's bytes\n"  \
     "  --range R         auto (default: as the input says), full or limited (16 to\n"   \
     "                    235, kept within them)\n"                                      \
-    "  --lookahead L     off (default), or on: smooth over a window centred on each\n"  \
-    "                    frame instead of the frames before it\n"
+    "  --lookahead L     off (the default and, for now, the only one taken): smooth\n"  \
+    "                    over the frames before each\n"
 
 namespace zanfor::cli {
 
