@@ -26,8 +26,8 @@ struct DeferredRead {
 };
 
 // Bytes at the end of a frame that are never changed and were left in the
-// input file: the writer copies them from file to output inside the
-// kernel (splice, copy_file_range), after Frame::bytes.
+// input file: the writer copies them from file to output, after
+// Frame::bytes (inside the kernel where the output is a file or a device).
 struct PassedThrough {
     const InputFile* source = nullptr;
     uint64_t offset = 0;    // where in the file they begin

@@ -29,6 +29,11 @@ uint64_t InputFile::bytes_after_start(const struct stat& info) const {
     return size > start_ ? size - start_ : 0;
 }
 
+InputFile::Version InputFile::version_of(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
+            info.st_ctim.tv_nsec};
+}
+
 InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
     if (path == "-") {
         name_ = "standard input";
@@ -55,6 +60,7 @@ InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
             const off_t start = ::lseek(fd_, 0, SEEK_CUR);
             start_ = start > 0 ? static_cast<uint64_t>(start) : 0;
             size_ = bytes_after_start(info);
+            opened_ = version_of(info);
         }
     }
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -166,6 +172,15 @@ std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) con
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+void InputFile::check_unchanged(const std::string& during) const {
+    if (!positional()) return;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw MediaError(name_ + ": cannot check the file: " + std::strerror(errno));
+    if (version_of(info) != opened_)
+        throw MediaError(name_ + ": the file changed while it was read" + during +
+                         "; the output would mix two versions of it");
 }
 
 uint64_t InputFile::available_for(uint64_t wanted) {

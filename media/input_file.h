@@ -84,6 +84,11 @@ public:
     // raised they throw ReadStopped instead of waiting on. Regular files
     // never keep a read waiting and are read as before.
     void set_stop_signal(const StopSignal* stop) { stop_ = stop; }
+    // Throws MediaError, naming the file, when a regular input has been
+    // written since it was opened (its size, modification or status change
+    // time differ): frames made from it would mix two versions. during
+    // says where, e.g. " (frame 5)". Does nothing for pipes.
+    void check_unchanged(const std::string& during = "") const;
     int descriptor() const { return fd_; }
 
 private:
@@ -111,6 +116,15 @@ private:
     bool defer_ = true;
     bool pass_through_ = false;
     const StopSignal* stop_ = nullptr;
+    // A regular file as it was when opened.
+    struct Version {
+        uint64_t size = 0;
+        int64_t modified_s = 0, modified_ns = 0;
+        int64_t changed_s = 0, changed_ns = 0;
+        bool operator==(const Version&) const = default;
+    };
+    static Version version_of(const struct stat& info);
+    Version opened_{};
 };
 
 // A read given up because the stop signal was raised: the run is ending

@@ -63,6 +63,7 @@ OutputFile::Sink OutputFile::sink_of(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return Sink::kOther;
     if (S_ISREG(info.st_mode)) return Sink::kFile;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return Sink::kDevice;
     if (!S_ISFIFO(info.st_mode)) return Sink::kOther;
     enlarge_pipe(fd);
     return Sink::kPipe;
@@ -192,9 +193,7 @@ std::size_t OutputFile::copy_in_kernel(int in, uint64_t& offset, std::size_t n) 
     for (;;) {
         auto at = static_cast<loff_t>(offset);
         ssize_t done = -1;
-        if (sink_ == Sink::kPipe) {
-            done = ::splice(in, &at, fd_, nullptr, n, SPLICE_F_MOVE);
-        } else if (sink_ == Sink::kFile) {
+        if (sink_ == Sink::kFile) {
             done = ::copy_file_range(in, &at, fd_, nullptr, n, 0);
         } else {
             // Devices such as /dev/null take pages from a pipe.
@@ -221,13 +220,21 @@ std::size_t OutputFile::copy_in_kernel(int in, uint64_t& offset, std::size_t n) 
 
 void OutputFile::copy_from_file(const Frame& frame) {
     const InputFile& source = *frame.tail.source;
+    // The frame's other bytes were read earlier; these must be of the same
+    // version of the file (a change during the copy is found at the next
+    // frame's copy or at the end of the run).
+    source.check_unchanged(" (frame " + std::to_string(frame.number) + ")");
     uint64_t offset = frame.tail.offset;
     std::size_t left = frame.tail.count;
     const auto truncated = [&] {
         return MediaError(source.name() + ": frame " + std::to_string(frame.number) +
                           ": truncated frame: the file became shorter while it was read");
     };
-    while (left > 0 && kernel_copy_) {
+    // Only a file or a device takes the bytes at once. Spliced into a pipe
+    // or a socket, the input's page-cache pages themselves wait there until
+    // the consumer reads them, and a rewrite of the input in between would
+    // still change them; those get copies.
+    while (left > 0 && kernel_copy_ && (sink_ == Sink::kFile || sink_ == Sink::kDevice)) {
         const std::size_t done = copy_in_kernel(source.descriptor(), offset, left);
         if (done == 0) {
             // Either the end of the file or no kernel copy between these two.

@@ -30,7 +30,9 @@ public:
     const std::string& name() const { return name_; }
     void write(const uint8_t* data, std::size_t n);
     // The frame's bytes, then the bytes it left in the input file, copied
-    // inside the kernel where it can (splice, copy_file_range).
+    // inside the kernel into a file or a device (copy_file_range, splice),
+    // through this process into a pipe or a socket. Fails, naming the
+    // input, when it has changed since it was opened.
     void write(const Frame& frame);
     // Flushes the data to disk and puts the file in place.
     void commit();
@@ -50,11 +52,11 @@ private:
     bool unnamed_ = false;   // written to an O_TMPFILE file
     int fd_ = -1;
     bool owns_fd_ = false;
-    enum class Sink { kFile, kPipe, kOther };
+    enum class Sink { kFile, kPipe, kDevice, kOther };
     static Sink sink_of(int fd);  // a pipe is also given a large buffer
     Sink sink_ = Sink::kOther;
     bool kernel_copy_ = true;  // until the system refuses it once
-    int relay_[2] = {-1, -1};  // a pipe between the input file and an output that is neither
+    int relay_[2] = {-1, -1};  // a pipe between the input file and a device
 };
 
 // Removes the named temporary file of the output being written, if any.

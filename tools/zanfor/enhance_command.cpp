@@ -118,6 +118,10 @@ int run_enhance(const Args& args) {
     };
     stages.stop_reading = [&] { stop_reading.raise(); };
     pipeline.run(stages);
+    // Every frame holds bytes read at different times (some copied from the
+    // file only when written): any change of the file since it was opened
+    // may have mixed two versions, so the output is not put in place.
+    in.check_unchanged();
     output->finish();
     progress.finish();
     return kExitOk;

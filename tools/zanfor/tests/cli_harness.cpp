@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "cli_harness.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,6 +154,27 @@ RunResult CliTest::zanfor(const std::string& args, const std::string& stdin_file
     if (!stdin_file.empty()) command += " <" + quoted(stdin_file);
     if (!stdout_file.empty()) command += " >" + quoted(stdout_file);
     return shell(command);
+}
+
+CliTest::Started CliTest::start_zanfor(const std::vector<std::string>& args, void (*before_exec)()) const {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    // Everything the child needs is made before fork.
+    const std::string directory = dir_.string();
+    std::vector<const char*> argv{zanfor_program()};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        if (before_exec != nullptr) before_exec();
+        if (::chdir(directory.c_str()) == 0) ::execv(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    return {pid, out[0], err[0]};
 }
 
 std::vector<std::string> CliTest::listing() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,16 @@ protected:
                      const std::string& stdout_file = "") const;
     // Runs a shell command line (bash, with pipefail) in the fixture folder.
     RunResult shell(const std::string& command) const;
+    // Starts "zanfor ARGS" in the fixture folder with its standard output
+    // and error on pipes whose read ends the test holds (close-on-exec);
+    // before_exec runs in the child just before exec and may only make
+    // async-signal-safe calls (setrlimit, signal).
+    struct Started {
+        pid_t pid = -1;
+        int out = -1;
+        int err = -1;
+    };
+    Started start_zanfor(const std::vector<std::string>& args, void (*before_exec)() = nullptr) const;
     // The names in the fixture folder, sorted.
     std::vector<std::string> listing() const;
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 
 #include "cli_harness.h"
@@ -45,6 +44,17 @@ void read_exactly(int fd, std::size_t n) {
     }
 }
 
+// Where the file-size limit is set: between fork and exec, so a constant.
+rlim_t g_size_limit = 0;
+
+void limit_file_size() {
+    const rlimit size{g_size_limit, g_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+}
+
+void ignore_broken_pipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 class StalledInput : public CliTest, public ::testing::WithParamInterface<OutputFailure> {};
 
 TEST_P(StalledInput, FailedOutputEndsTheRunWhileTheProducerStalls) {
@@ -64,39 +74,17 @@ TEST_P(StalledInput, FailedOutputEndsTheRunWhileTheProducerStalls) {
     const int producer = ::open(path("stream").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(producer, 0);
     ASSERT_GE(::fcntl(producer, F_SETPIPE_SZ, 1 << 20), static_cast<int>(clip.size()));
-    int err[2], out[2];
-    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     // The output fails on the second frame: a file may hold only one and a
     // half frames, or the consumer leaves after the first.
-    const rlim_t limit = second + (third - second) / 2;
-
-    const std::string directory = dir_.string(), program = zanfor_program();
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::dup2(err[1], STDERR_FILENO);
-        if (to_stdout) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::signal(SIGPIPE, SIG_IGN);
-        } else {
-            const rlimit size{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &size);
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-        }
-        if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        const char* argv[] = {program.c_str(), "enhance", "stream", failure.output, "-q", "--threads", "4", nullptr};
-        ::execv(program.c_str(), const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    ::close(out[1]);
+    g_size_limit = second + (third - second) / 2;
+    const Started tool = start_zanfor({"enhance", "stream", failure.output, "-q", "--threads", "4"},
+                                      to_stdout ? ignore_broken_pipes : limit_file_size);
+    ASSERT_GT(tool.pid, 0);
 
     write_all(producer, clip.data(), second);
     if (to_stdout) {
-        read_exactly(out[0], second);
-        ::close(out[0]);
+        read_exactly(tool.out, second);
+        ::close(tool.out);
     }
     write_all(producer, clip.data() + second, stall - second);
     const auto stalled = std::chrono::steady_clock::now();
@@ -107,19 +95,19 @@ TEST_P(StalledInput, FailedOutputEndsTheRunWhileTheProducerStalls) {
     while (!exited) {
         const auto waited = std::chrono::steady_clock::now() - stalled;
         const int left = 10000 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-        pollfd wait{err[0], POLLIN, 0};
+        pollfd wait{tool.err, POLLIN, 0};
         if (left <= 0 || ::poll(&wait, 1, left) == 0) break;
         char block[512];
-        const ssize_t got = ::read(err[0], block, sizeof block);
+        const ssize_t got = ::read(tool.err, block, sizeof block);
         if (got > 0) message.append(block, static_cast<std::size_t>(got));
         exited = got == 0;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stalled).count();
-    if (!exited) ::kill(pid, SIGKILL);
+    if (!exited) ::kill(tool.pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(err[0]);
-    if (!to_stdout) ::close(out[0]);
+    ::waitpid(tool.pid, &status, 0);
+    ::close(tool.err);
+    if (!to_stdout) ::close(tool.out);
     ::close(producer);
 
     ASSERT_TRUE(exited) << "still running 10 s after its output failed; printed: " << message;
