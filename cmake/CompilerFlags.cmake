@@ -43,3 +43,11 @@ check_cxx_compiler_flag(-frounding-math ZANFOR_HAS_ROUNDING_MATH)
 if(ZANFOR_HAS_ROUNDING_MATH)
     set(ZANFOR_ROUNDING_MATH_FLAG -frounding-math)
 endif()
+
+# Shared libraries are linked with no symbol left undefined, except where
+# Clang's sanitizer runtime, which lives in the executable, is to define
+# them (the fuzz build).
+set(ZANFOR_NO_UNDEFINED_LINK_OPTION "LINKER:--no-undefined")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ZANFOR_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+    set(ZANFOR_NO_UNDEFINED_LINK_OPTION "")
+endif()

@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Install rules: the shared library, its header, a CMake package and a
-# pkg-config file, all under GNUInstallDirs locations.
+# pkg-config file, all under GNUInstallDirs locations; the stream library
+# (libzanfor_stream) the same way, as the package's component "stream" and
+# the pkg-config module zanfor-stream.
 #
-# The internal static library zanfor_kernels and the flag target zanfor_flags
-# are linked privately into the shared library, so nothing installed refers
-# to them.
+# The internal libraries (zanfor_kernels, the stream's objects, zanfor_flags)
+# are linked privately into the shared libraries, so nothing installed
+# refers to them.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -23,6 +25,19 @@ install(TARGETS Zanfor_RizAzerIdez
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/zanfor_rizazeridez.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+install(TARGETS zanfor_stream
+    EXPORT ZanforRizAzerIdezStreamTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/stream/zanfor_stream.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+install(EXPORT ZanforRizAzerIdezStreamTargets
+    NAMESPACE Zanfor::
+    DESTINATION ${ZANFOR_CMAKE_PACKAGE_DIR}
+    COMPONENT Development)
 
 install(EXPORT ZanforRizAzerIdezTargets
     NAMESPACE Zanfor::
@@ -64,5 +79,8 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zanfor-rizazeridez.pc.in
     ${PROJECT_BINARY_DIR}/zanfor-rizazeridez.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/zanfor-rizazeridez.pc
+get_target_property(ZANFOR_STREAM_VERSION zanfor_stream VERSION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zanfor-stream.pc.in
+    ${PROJECT_BINARY_DIR}/zanfor-stream.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zanfor-rizazeridez.pc ${PROJECT_BINARY_DIR}/zanfor-stream.pc
     DESTINATION ${pc_dir} COMPONENT Development)

@@ -56,7 +56,7 @@ ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& ar
     const zanfor::FrameAnalysis a =
         zanfor::analyze_frame_mode(origin, stride, area.width, area.height, s.strength, s.mode);
     if (s.mode == 1) return ZanforModeParams{a.dark_curve.threshold, a.dark_curve.gain};
-    return ZanforModeParams{a.black_stretch.black_level, a.black_stretch.gain};
+    return ZanforModeParams{a.black_stretch.black_level, static_cast<int32_t>(a.black_stretch.gain)};
 }
 
 // Whether the smoothing restarts at this frame; updates the scene state.

@@ -184,6 +184,52 @@ ZANFOR_STREAM_API int zanfor_stream_size_accepted(uint32_t width, uint32_t heigh
 ZANFOR_STREAM_API const char *zanfor_stream_version(void);
 ZANFOR_STREAM_API const char *zanfor_stream_kernels(void);
 
+/* ---- What each mode derives from one frame ----------------------------
+ * For reports and bindings: the statistics and parameters the library's
+ * two modes take from one 8-bit plane, and the tone map each would apply.
+ * A stream's plans carry only the parameters (ZanforModeParams). */
+
+typedef struct ZanforDarkCurveAnalysis {
+    uint32_t brightness_sum; /* S over the brightness grid */
+    uint32_t divisor;        /* the samples S counts */
+    uint32_t mean;           /* S / divisor */
+    uint32_t boost;          /* b, from the mean and the strength */
+    uint32_t threshold;      /* t: samples below it are rewritten */
+    uint32_t dark_count;     /* samples 19..t counted, 1 when there are none */
+    uint32_t dark_sum;       /* their sum */
+    int32_t gain;            /* curve depth / t, in 1/65536 */
+} ZanforDarkCurveAnalysis;
+
+typedef struct ZanforBlackStretchAnalysis {
+    uint32_t dark_count;   /* D: grid samples 0..18 */
+    uint32_t estimate;     /* E: the samples the grid stands for */
+    uint32_t bright_count; /* B = E - D, 0 when D > E */
+    uint32_t needed;       /* N: the count the black level search must reach */
+    uint32_t search_value; /* d: the first value >= 19 whose running count reaches N */
+    uint32_t black_level;  /* L, 19..90 */
+    uint32_t gain;         /* G = 32640 / (255 - L), in 1/128 */
+} ZanforBlackStretchAnalysis;
+
+typedef struct ZanforFrameAnalysis {
+    uint32_t strength;
+    ZanforDarkCurveAnalysis dark_curve;       /* all zero when only mode 2 was asked for */
+    ZanforBlackStretchAnalysis black_stretch; /* all zero when only mode 1 was asked for */
+} ZanforFrameAnalysis;
+
+/* Analyses an 8-bit plane of a size the library accepts (176 x 144 to
+ * 1920 x 1088, stride at least width) at strength 0..10 for mode 1, mode 2
+ * or both (mode 0); reads the plane, writes nothing to it. Returns 0, or 1
+ * (analysis zeroed) for a null base or analysis, a refused size, stride,
+ * mode or strength. */
+ZANFOR_STREAM_API int zanfor_frame_analyze(const uint8_t *base, uint32_t stride, uint32_t width, uint32_t height,
+                                           uint32_t strength, uint32_t mode, ZanforFrameAnalysis *analysis);
+
+/* map[p]: the value a sample p takes in mode 1 or 2 with the analysed
+ * parameters; the identity at strength 0. Returns 0, or 1 (map untouched)
+ * for a null argument or another mode. */
+ZANFOR_STREAM_API int zanfor_frame_analysis_map(const ZanforFrameAnalysis *analysis, uint32_t mode,
+                                                uint8_t map[256]);
+
 /* ---- Frames ------------------------------------------------------------ */
 
 /* How 9- to 16-bit samples sit in their 16-bit words. */

@@ -6,8 +6,8 @@ namespace py = pybind11;
 namespace zanfor::python {
 
 py::dict analysis_result(const FrameAnalysis &analysis) {
-    const DarkCurveParams &dark = analysis.dark_curve;
-    const BlackStretchParams &black = analysis.black_stretch;
+    const ZanforDarkCurveAnalysis &dark = analysis.dark_curve;
+    const ZanforBlackStretchAnalysis &black = analysis.black_stretch;
     py::dict dark_curve;
     dark_curve["mean"] = dark.mean;
     dark_curve["threshold"] = unsigned{dark.threshold};

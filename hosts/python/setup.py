@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Builds the package with the project's own CMake build: the extension
-module and the shared library it calls, which goes into the package beside
-it (the module finds it through its run path, $ORIGIN)."""
+module and the two shared libraries it calls (the library, the stream
+library), which go into the package beside it (the module finds them
+through its run path, $ORIGIN)."""
 import os
 import pathlib
 import re
@@ -34,10 +35,11 @@ class CMakeBuild(build_ext):
         module = pathlib.Path(self.get_ext_fullpath(ext.name))
         module.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(build / "python" / "zanfor" / module.name, module)
-        # The library under its soname, the name the module asks the loader for.
-        library = next((build / "src").glob("libZanfor_RizAzerIdez.so.*.*.*"))
-        soname = library.name.rsplit(".", 2)[0]
-        shutil.copyfile(library, module.parent / soname)
+        # Each library under its soname, the name the module asks the loader for.
+        for folder, name in (("src", "libZanfor_RizAzerIdez"), ("stream", "libzanfor_stream")):
+            library = next((build / folder).glob(name + ".so.*.*.*"))
+            soname = library.name.rsplit(".", 2)[0]
+            shutil.copyfile(library, module.parent / soname)
 
 
 setup(

@@ -83,7 +83,7 @@ TEST(SettingsVocabulary, ChoiceNamesComeFromTheTable) {
     EXPECT_STREQ(zanfor_setting_value_name(ZANFOR_SETTING_RANGE, ZANFOR_RANGE_LIMITED), "limited");
     EXPECT_EQ(zanfor_setting_value_name(ZANFOR_SETTING_MODE, 0), nullptr);
     EXPECT_EQ(zanfor_setting_value_name(ZANFOR_SETTING_STRENGTH, 1), nullptr);
-    EXPECT_STREQ(zanfor_stream_version(), "2.0.0");
+    EXPECT_STREQ(zanfor_stream_version(), "1.0.0");
     EXPECT_NE(std::string(zanfor_stream_kernels()), "");
 }
 

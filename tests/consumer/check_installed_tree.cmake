@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Checks the installed tree: the library with its SONAME link chain, the
-# header, the host modules the build made (HOST_FILES, relative to the
+# Checks the installed tree: the library and the stream library with their
+# SONAME link chains, their headers, the host modules the build made (HOST_FILES, relative to the
 # prefix, separated by |), and package files that name neither internal target
 # (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build
 # tree, so the tree works from wherever it lies; and no installed file at
@@ -15,11 +15,15 @@ set(package_files
     "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezConfig.cmake"
     "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezConfigVersion.cmake"
     "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezTargets.cmake"
-    "${lib}/pkgconfig/zanfor-rizazeridez.pc")
-file(GLOB target_files "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezTargets-*.cmake")
+    "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdezStreamTargets.cmake"
+    "${lib}/pkgconfig/zanfor-rizazeridez.pc"
+    "${lib}/pkgconfig/zanfor-stream.pc")
+file(GLOB target_files "${lib}/cmake/ZanforRizAzerIdez/ZanforRizAzerIdez*Targets-*.cmake")
 foreach(file IN LISTS package_files ITEMS
         "${PREFIX}/${INCLUDEDIR}/zanfor_rizazeridez.h"
-        "${lib}/libZanfor_RizAzerIdez.so.2.0.0")
+        "${PREFIX}/${INCLUDEDIR}/zanfor_stream.h"
+        "${lib}/libZanfor_RizAzerIdez.so.2.0.0"
+        "${lib}/libzanfor_stream.so.1.0.0")
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
@@ -36,7 +40,9 @@ endif()
 
 # The development link names the SONAME file, which names the real file.
 foreach(pair "libZanfor_RizAzerIdez.so;libZanfor_RizAzerIdez.so.2"
-              "libZanfor_RizAzerIdez.so.2;libZanfor_RizAzerIdez.so.2.0.0")
+              "libZanfor_RizAzerIdez.so.2;libZanfor_RizAzerIdez.so.2.0.0"
+              "libzanfor_stream.so;libzanfor_stream.so.1"
+              "libzanfor_stream.so.1;libzanfor_stream.so.1.0.0")
     list(GET pair 0 link)
     list(GET pair 1 target)
     file(READ_SYMLINK "${lib}/${link}" points_to)
@@ -47,7 +53,7 @@ endforeach()
 
 foreach(file IN LISTS package_files target_files)
     file(READ "${file}" text)
-    foreach(word zanfor_kernels zanfor_flags "${SOURCE_DIR}" "${BUILD_DIR}")
+    foreach(word zanfor_kernels zanfor_flags zanfor_stream_objects zanfor_analysis "${SOURCE_DIR}" "${BUILD_DIR}")
         string(FIND "${text}" "${word}" at)
         if(NOT at EQUAL -1)
             message(FATAL_ERROR "${file} mentions ${word}")

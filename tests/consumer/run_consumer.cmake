@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Builds and runs the consumer against an installed tree, in one of two ways:
+# Builds and runs the consumers (of the library, of the stream library)
+# against an installed tree, in one of two ways:
 #
 #   cmake -DMODE=cmake|pkg-config -DPREFIX=<prefix> -DLIBDIR=<libdir>
 #         -DSOURCE_DIR=<tests/consumer> -DWORK_DIR=<scratch> -DCC=<compiler>
 #         [-DC_FLAGS=<flags>] [-DGENERATOR=<gen> -DMAKE_PROGRAM=<tool>]
 #         [-DPKG_CONFIG=<pkg-config>] -P run_consumer.cmake
 #
-# Only the prefix is given to the build; the consumer then reports which
+# Only the prefix is given to the build; each consumer then reports which
 # library file it ran with, and that file must lie inside the prefix.
 cmake_minimum_required(VERSION 3.25)
 
@@ -35,6 +36,8 @@ if(MODE STREQUAL "cmake")
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
     run(${WORK_DIR}/build/consumer)
     set(consumer_output "${out}")
+    run(${WORK_DIR}/build/stream_consumer)
+    list(APPEND consumer_output "${out}")
 
     # A later major version is an ABI break, so asking for 3 must fail.
     execute_process(COMMAND ${configure} -B ${WORK_DIR}/wrong-major -DZANFOR_REQUIRED_VERSION=3.0
@@ -51,19 +54,29 @@ elseif(MODE STREQUAL "pkg-config")
     run(${PKG_CONFIG} --modversion zanfor-rizazeridez)
     message(STATUS "pkg-config version: ${out}")
     run(${CC} ${c_flags} ${SOURCE_DIR}/consumer.c ${flags} -o ${WORK_DIR}/consumer)
+    run(${PKG_CONFIG} --cflags --libs zanfor-stream)
+    string(STRIP "${out}" stream_flags)
+    separate_arguments(stream_flags UNIX_COMMAND "${stream_flags}")
+    run(${PKG_CONFIG} --modversion zanfor-stream)
+    message(STATUS "pkg-config zanfor-stream version: ${out}")
+    run(${CC} ${c_flags} ${SOURCE_DIR}/stream_consumer.c ${stream_flags} -o ${WORK_DIR}/stream_consumer)
     set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
     run(${WORK_DIR}/consumer)
     set(consumer_output "${out}")
+    run(${WORK_DIR}/stream_consumer)
+    list(APPEND consumer_output "${out}")
 else()
     message(FATAL_ERROR "MODE must be cmake or pkg-config")
 endif()
 
-message(STATUS "consumer: ${consumer_output}")
-if(consumer_output MATCHES "library: ([^\n]+)")
-    file(REAL_PATH "${CMAKE_MATCH_1}" library)
-    file(REAL_PATH "${PREFIX}" prefix)
-    string(FIND "${library}" "${prefix}/" at)
-    if(NOT at EQUAL 0)
-        message(FATAL_ERROR "the consumer ran with ${library}, outside ${prefix}")
+foreach(output IN LISTS consumer_output)
+    message(STATUS "consumer: ${output}")
+    if(output MATCHES "library: ([^\n]+)")
+        file(REAL_PATH "${CMAKE_MATCH_1}" library)
+        file(REAL_PATH "${PREFIX}" prefix)
+        string(FIND "${library}" "${prefix}/" at)
+        if(NOT at EQUAL 0)
+            message(FATAL_ERROR "the consumer ran with ${library}, outside ${prefix}")
+        endif()
     endif()
-endif()
+endforeach()

@@ -13,7 +13,7 @@
 #include "demo_scene.h"
 #include "output_file.h"
 #include "tool_error.h"
-#include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace zanfor::cli {
 
@@ -25,7 +25,7 @@ const char* const kDemoUsage =
     "  scene.y4m                        the original\n"
     "  dark-curve-s6.y4m, black-stretch-s6.y4m   the scene enhanced at strength 6\n"
     "  compare-sS.png                   original, mode 1 and mode 2 of the middle frame\n"
-    "and prints the time the library took per frame in each mode and strength.\n"
+    "and prints the time each frame took in each mode and strength.\n"
     "\n"
     "  --frames N        length of the scene (default 25: 1 s at 25 frames/s)\n";
 
@@ -56,22 +56,33 @@ void write_y4m(const std::filesystem::path& path, const std::vector<std::vector<
     out.commit();
 }
 
-// Enhances every frame in place, timing each call of the library.
+// Enhances every frame in place, each judged alone with the library's
+// edges (the library's own bytes), timing each frame.
 std::vector<double> enhance_all(std::vector<std::vector<uint8_t>>& frames, uint32_t mode, uint32_t strength) {
     using Clock = std::chrono::steady_clock;
+    ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
+    settings.mode = mode;
+    settings.strength = strength;
+    settings.edges = ZANFOR_EDGES_LIBRARY;
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    if (stream == nullptr) throw ToolError("demo: no memory for a stream");
     std::vector<double> milliseconds;
+    bool refused = false;
     for (auto& frame : frames) {
         const auto start = Clock::now();
-        const EnhanceStatus status = ContrastEnhanceInterface(frame.data(), kDemoGeometry.width, kDemoGeometry.width,
-                                                              kDemoGeometry.height, mode, strength);
+        refused = zanfor_stream_process(stream, frame.data(), kDemoGeometry.width, kDemoGeometry.width,
+                                        kDemoGeometry.height, nullptr) != 0;
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (status != ENHANCE_STATUS_OK) throw ToolError("demo: the library refused a frame");
+        if (refused) break;
     }
+    zanfor_stream_free(stream);
+    if (refused) throw ToolError("demo: the stream refused a frame");
     return milliseconds;
 }
 
 void print_timings(const std::vector<Setting>& settings) {
-    std::printf("\nTime the library took per frame, in milliseconds:\n\n");
+    std::printf("\nTime per frame, in milliseconds:\n\n");
     std::printf("  mode             strength     mean  fastest  slowest   frames/s\n");
     for (const Setting& setting : settings) {
         const auto& ms = setting.milliseconds;

@@ -8,7 +8,7 @@
 #include "interrupt.h"
 #include "printable_text.h"
 #include "tool_error.h"
-#include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "                                         (default DIR: ./zanfor-demo)\n"
     "\n"
     "  zanfor COMMAND --help    options of a command\n"
-    "  zanfor --version         versions of the tool and the library\n"
+    "  zanfor --version         versions of the tool and of the code that enhances\n"
     "\n"
     "Modes: dark-curve (1) deepens the shadows below a threshold taken from the\n"
     "mean brightness; black-stretch (2) stretches the range above a black level\n"
@@ -38,10 +38,11 @@ constexpr const char* kUsage =
     "Strength 0..10, 5 by default.\n"
     "Exit status: 0 success, 1 failure, 2 bad command line.\n";
 
+// The stream library does all the enhancing: its version and the vector
+// path its kernels take on this CPU.
 int print_version() {
-    char version[PP_VERSION_BUFFER_SIZE];
-    if (pp_GetVersion(version) != ENHANCE_STATUS_OK) version[0] = '\0';
-    std::printf("zanfor %s\nlibrary %s\n", ZANFOR_TOOL_VERSION, version);
+    std::printf("zanfor %s\nstream library %s (kernels: %s)\n", ZANFOR_TOOL_VERSION, zanfor_stream_version(),
+                zanfor_stream_kernels());
     return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """pip builds and installs the package offline, and the installed copy works
-on its own: the module finds the library installed beside it."""
+on its own: the module finds the libraries installed beside it, and fails
+to load without the stream library."""
 import os
 import pathlib
 import shutil
@@ -32,3 +33,9 @@ def test_pip_installs_a_working_package(tmp_path, library):
     assert run.returncode == 0, run.stderr
     expected = library.enhanced(numpy.full((144, 176), 60, numpy.uint8), 2, 10)[0, 0]
     assert run.stdout.split() == [library.version(), str(expected)]
+
+    for stream_library in (target / "zanfor").glob("libzanfor_stream.so*"):
+        stream_library.unlink()
+    run = subprocess.run([sys.executable, "-c", check], env=dict(environment, PYTHONPATH=str(target)),
+                         capture_output=True, text=True)
+    assert run.returncode != 0 and "libzanfor_stream" in run.stderr, run.stderr

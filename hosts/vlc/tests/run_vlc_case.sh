@@ -16,7 +16,7 @@
 # Environment: HOST_FRAMES (the checker), CVLC, and either VLC_MODULE and
 # ZANFOR_LIBRARY (the build's files) or INSTALLED_LIBDIR (an installed
 # <prefix>/<libdir>, copied with its layout: the module must find the
-# library there by itself).
+# stream library there by itself).
 # VLC refuses to run as root: as root, cvlc runs as nobody (65534), so the
 # module, the library and the clip are copied into a temporary folder that
 # user can read, wherever the build tree lies.
@@ -32,7 +32,7 @@ frames=6
 make_work_dir vlc
 mkdir "$work/lib" "$work/home"
 if [ -n "${INSTALLED_LIBDIR:-}" ]; then
-    cp -a "$INSTALLED_LIBDIR"/libZanfor_RizAzerIdez.so* "$INSTALLED_LIBDIR/vlc" "$work/lib/"
+    cp -a "$INSTALLED_LIBDIR"/lib*.so* "$INSTALLED_LIBDIR/vlc" "$work/lib/"
     plugins=$work/lib/vlc/plugins
     library_path=
 else

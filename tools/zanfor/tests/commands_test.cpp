@@ -9,6 +9,7 @@
 #include "cli_harness.h"
 #include "dark_curve.h"
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace cli_test {
 namespace {
@@ -123,11 +124,11 @@ TEST_F(CliTest, DemoByDefaultIsLight) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-    char version[PP_VERSION_BUFFER_SIZE];
-    ASSERT_EQ(pp_GetVersion(version), 0);
     const RunResult run = zanfor("--version");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find(std::string("library ") + version + "\n"), std::string::npos) << run.out;
+    const std::string stream = std::string("stream library ") + zanfor_stream_version() + " (kernels: " +
+                               zanfor_stream_kernels() + ")\n";
+    EXPECT_NE(run.out.find(stream), std::string::npos) << run.out;
     for (const char* command : {"--help", "enhance --help", "inspect --help", "compare --help", "demo --help"}) {
         SCOPED_TRACE(command);
         const RunResult help = zanfor(command);
