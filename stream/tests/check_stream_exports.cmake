@@ -22,7 +22,7 @@ string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 set(exported "")
 foreach(line IN LISTS lines)
     string(REGEX REPLACE "^.* " "" symbol "${line}")
-    if(symbol STREQUAL "ZANFOR_STREAM_1")
+    if(symbol MATCHES "^ZANFOR_STREAM_1(@|$)")
         continue()  # the version node's own definition
     endif()
     if(NOT symbol MATCHES "@@ZANFOR_STREAM_1$")
