@@ -5,7 +5,11 @@
 
 #include "black_stretch.h"
 #include "dark_curve.h"
+#include "frame_passes.h"
 #include "kernel_table.h"
+#include "plan_map.h"
+#include "sample_coding.h"
+#include "stream_limits.h"
 
 namespace zanfor::stream {
 
@@ -33,23 +37,98 @@ void apply_row_tails(const ZanforFramePlan& plan, const Plane& area) {
     }
 }
 
-}  // namespace
-
-void apply_plan(const ZanforFramePlan& plan, uint8_t* base, uint32_t stride) {
-    if ((plan.strength & 0xFFu) == 0) return;
+void apply_library_plane(const ZanforFramePlan& plan, uint8_t* base, uint32_t stride) {
     const Plane area{base + static_cast<std::size_t>(plan.area_y) * stride + plan.area_x, stride, plan.area_width,
                      plan.area_height};
     const KernelTable& kernels = active_kernels();
     if (plan.mode == 1) {
-        const auto threshold = static_cast<uint8_t>(plan.applied.threshold_or_black);
-        // t = 0 opens no group, as in the library.
-        if (threshold == 0) return;
-        kernels.dark_curve_rewrite(area, threshold, static_cast<int16_t>(plan.applied.gain));
+        kernels.dark_curve_rewrite(area, static_cast<uint8_t>(plan.applied.threshold_or_black),
+                                   static_cast<int16_t>(plan.applied.gain));
     } else {
         kernels.black_stretch_rewrite(area, static_cast<uint8_t>(plan.applied.threshold_or_black),
                                       static_cast<uint16_t>(plan.applied.gain));
     }
     if (plan.edges == ZANFOR_EDGES_WHOLE && area.width % kGroup != 0) apply_row_tails(plan, area);
+}
+
+// Runs of frame samples in one row, written through one of two sample types.
+struct RowWriter {
+    const FramePasses& passes;
+    const ZanforPlane& plane;
+    const uint8_t* byte_map;
+    const WordMap* word_map;
+
+    void write(uint32_t y, uint32_t x, uint32_t count) const {
+        auto* row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(y) * plane.stride;
+        if (plane.bits == 8)
+            passes.map_bytes(row + x, count, byte_map);
+        else
+            passes.map_words(reinterpret_cast<uint16_t*>(row) + x, count, *word_map);
+    }
+};
+
+void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane) {
+    const uint32_t k = decimation(plane.width, plane.height);
+    const uint32_t x0 = plan.area_x, y0 = plan.area_y;
+    const uint32_t x_end = x0 + plan.area_width, y_end = y0 + plan.area_height;
+    // The rectangle's view: columns [x0 / k, ceil(x_end / k)).
+    const uint32_t view_width = ceil_div(x_end, k) - x0 / k;
+    const uint32_t whole_groups = view_width / kGroup;
+    const bool whole_edges = plan.edges == ZANFOR_EDGES_WHOLE;
+    const uint32_t groups = whole_edges ? ceil_div(view_width, kGroup) : whole_groups;
+    if (groups == 0) return;
+    // Frame columns of group g: [x0 + k 8 g, x0 + k 8 (g + 1)), the last cut at written_end.
+    const uint32_t group_columns = k * kGroup;
+    const uint32_t written_end = whole_edges ? x_end : x0 + whole_groups * group_columns;
+
+    const WordCoding coding = plane.bits == 8 ? WordCoding{0, 0xFF, 0} : word_coding(plane.bits, plane.alignment);
+    const ByteMap written = plan_map(plan);
+    const WordMap map = word_map(written, coding, plan.range);
+    const RowWriter writer{passes, plane, written.data(), &map};
+
+    if (plan.mode == 2) {
+        for (uint32_t y = y0; y < y_end; ++y) writer.write(y, x0, written_end - x0);
+        return;
+    }
+    // Mode 1: the gate q / 2 < t / 2, that is q < t rounded down to even.
+    const uint32_t judged_below = plan.applied.threshold_or_black & ~1u;
+    const uint32_t below = first_sample_judged_at_least(judged_below, coding, plan.range) << coding.low_bits;
+    uint8_t open[kLibraryMaxWidth / kGroup + 1];
+    for (uint32_t band = y0; band < y_end; band += k) {
+        const auto* first_row = static_cast<const uint8_t*>(plane.base) + static_cast<std::size_t>(band) * plane.stride;
+        if (plane.bits == 8)
+            passes.open_groups_bytes(first_row + x0, k, view_width, below, open);
+        else
+            passes.open_groups_words(reinterpret_cast<const uint16_t*>(first_row) + x0, k, view_width, below, open);
+        const uint32_t band_end = band + k < y_end ? band + k : y_end;
+        for (uint32_t g = 0; g < groups;) {
+            if (open[g] == 0) {
+                ++g;
+                continue;
+            }
+            const uint32_t first = g;
+            while (g < groups && open[g] != 0) ++g;
+            const uint32_t from = x0 + first * group_columns;
+            const uint32_t to = g == groups ? written_end : x0 + g * group_columns;
+            for (uint32_t y = band; y < band_end; ++y) writer.write(y, from, to - from);
+        }
+    }
+}
+
+}  // namespace
+
+void apply_plan_with(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane) {
+    if ((plan.strength & 0xFFu) == 0) return;
+    // t = 0 opens no group, as in the library.
+    if (plan.mode == 1 && plan.applied.threshold_or_black == 0) return;
+    if (plane.bits == 8 && plan.range == ZANFOR_RANGE_FULL && decimation(plane.width, plane.height) == 1)
+        apply_library_plane(plan, static_cast<uint8_t*>(plane.base), plane.stride);
+    else
+        apply_through_view(passes, plan, plane);
+}
+
+void apply_plan(const ZanforFramePlan& plan, const ZanforPlane& plane) {
+    apply_plan_with(active_frame_passes(), plan, plane);
 }
 
 }  // namespace zanfor::stream

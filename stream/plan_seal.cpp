@@ -6,6 +6,7 @@
 
 #include "black_stretch.h"
 #include "dark_curve.h"
+#include "stream_limits.h"
 #include "zanfor_rizazeridez.h"
 
 namespace zanfor::stream {
@@ -54,6 +55,12 @@ bool plan_is_sound(const ZanforFramePlan& plan, uint32_t width, uint32_t height,
     if (range != ZANFOR_RANGE_FULL && range != ZANFOR_RANGE_LIMITED) return false;
     if (plan.area_width == 0 || plan.area_height == 0) return false;
     if (uint64_t{plan.area_x} + plan.area_width > width || uint64_t{plan.area_y} + plan.area_height > height)
+        return false;
+    // A large frame's rectangle is its judged view's, k times as large.
+    const uint32_t k = decimation(width, height);
+    const uint64_t x_end = uint64_t{plan.area_x} + plan.area_width, y_end = uint64_t{plan.area_y} + plan.area_height;
+    if (plan.area_x % k != 0 || plan.area_y % k != 0 || (x_end % k != 0 && x_end != width) ||
+        (y_end % k != 0 && y_end != height))
         return false;
     return params_sound(plan.mode, plan.raw) && params_sound(plan.mode, plan.applied);
 }

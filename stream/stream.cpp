@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The C interface of the stream layer: judging frames in order, applying
 // plans anywhere.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "black_stretch.h"
-#include "dark_curve.h"
 #include "frame_analysis.h"
 #include "frame_apply.h"
+#include "judged_view.h"
+#include "plan_map.h"
 #include "plan_seal.h"
 #include "stream_limits.h"
 #include "stream_state.h"
@@ -92,19 +93,12 @@ bool judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnail, ui
     return cut;
 }
 
-void fill_map(ZanforFramePlan& plan) {
-    if (plan.strength == 0) {
-        for (unsigned p = 0; p < 256; ++p) plan.map[p] = static_cast<uint8_t>(p);
-    } else if (plan.mode == 1) {
-        // Samples at or above t keep their value.
-        const auto t = static_cast<uint8_t>(plan.applied.threshold_or_black);
-        const auto gain = static_cast<int16_t>(plan.applied.gain);
-        for (unsigned p = 0; p < 256; ++p)
-            plan.map[p] = p < t ? zanfor::dark_curve_sample(static_cast<uint8_t>(p), t, gain) : static_cast<uint8_t>(p);
-    } else {
-        zanfor::black_stretch_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
-                                  static_cast<uint16_t>(plan.applied.gain), plan.map);
-    }
+// A rectangle of the judged view as the frame's rectangle: k times as
+// large, cut at the frame's edges.
+Area frame_area(const Area& view, uint32_t k, uint32_t width, uint32_t height) {
+    const uint32_t x_end = std::min(k * (view.x + view.width), width);
+    const uint32_t y_end = std::min(k * (view.y + view.height), height);
+    return Area{k * view.x, k * view.y, x_end - k * view.x, y_end - k * view.y};
 }
 
 }  // namespace
@@ -158,8 +152,6 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     ZanforStream& s = *stream;
     const ZanforStreamSettings& settings = s.settings;
     const uint32_t width = plane->width, height = plane->height;
-    const auto* base = static_cast<const uint8_t*>(plane->base);
-    const uint32_t stride = plane->stride;
     if (width != s.width || height != s.height || plane->bits != s.bits) {
         zanfor_stream_reset(stream);
         s.width = width;
@@ -167,10 +159,16 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
         s.bits = plane->bits;
     }
 
-    const Area full{0, 0, width, height};
-    const Area area = settings.active_area == ZANFOR_ACTIVE_AREA_AUTO
-                          ? s.active_area.update(zanfor::stream::find_bars(base, stride, width, height), width, height)
-                          : full;
+    const ZanforRange range = judged_range(settings, *plane);
+    const bool auto_area = settings.active_area == ZANFOR_ACTIVE_AREA_AUTO;
+    zanfor::stream::ViewPlane view;
+    if (!s.view.build(*plane, range, auto_area, view)) return 1;
+
+    const Area full{0, 0, view.width, view.height};
+    const Area area =
+        auto_area ? s.active_area.update(zanfor::stream::find_bars(view.base, view.stride, view.width, view.height),
+                                         view.width, view.height)
+                  : full;
     if (!(area == s.area)) {
         s.restart = true;
         s.have_thumbnail = false;
@@ -178,9 +176,9 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     }
 
     // The statistics first: the thumbnail's rows are then in the cache.
-    const ZanforModeParams raw = raw_params(base, stride, area, settings);
-    const uint8_t* origin = base + static_cast<std::size_t>(area.y) * stride + area.x;
-    const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, stride, area.width, area.height);
+    const ZanforModeParams raw = raw_params(view.base, view.stride, area, settings);
+    const uint8_t* origin = view.base + static_cast<std::size_t>(area.y) * view.stride + area.x;
+    const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, view.stride, area.width, area.height);
     const bool cut = judge_scene(s, thumbnail, settings.smooth_frames);
     s.window.push(raw);
     const ZanforModeParams applied = settings.smooth_frames == 0 ? raw : s.window.median();
@@ -191,11 +189,12 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     p.width = width;
     p.height = height;
     p.bits = plane->bits;
-    p.range = judged_range(settings, *plane);
-    p.area_x = area.x;
-    p.area_y = area.y;
-    p.area_width = area.width;
-    p.area_height = area.height;
+    p.range = range;
+    const Area written = frame_area(area, view.decimation, width, height);
+    p.area_x = written.x;
+    p.area_y = written.y;
+    p.area_width = written.width;
+    p.area_height = written.height;
     p.mode = settings.mode;
     p.strength = settings.strength;
     p.edges = settings.edges;
@@ -207,8 +206,12 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     p.raw = raw;
     p.applied = applied;
     const bool library_edges = settings.edges == ZANFOR_EDGES_LIBRARY || width % 8 == 0;
-    p.library_bytes = settings.strength == 0 || (area == full && library_edges && same_params(raw, applied)) ? 1 : 0;
-    fill_map(p);
+    p.library_bytes = zanfor::stream::is_library_plane(*plane, range) &&
+                              (settings.strength == 0 || (area == full && library_edges && same_params(raw, applied)))
+                          ? 1
+                          : 0;
+    const zanfor::stream::ByteMap map = zanfor::stream::plan_map(p);
+    std::memcpy(p.map, map.data(), sizeof p.map);
     zanfor::stream::seal_plan(p);
     s.ready = true;
     return 0;
@@ -240,7 +243,7 @@ int zanfor_stream_plan_frame(ZanforStream* stream, const ZanforPlane* plane, Zan
 int zanfor_stream_apply_frame(const ZanforFramePlan* plan, const ZanforPlane* plane) {
     if (plan == nullptr || plane_refused(plane)) return 1;
     if (!zanfor::stream::plan_is_sound(*plan, plane->width, plane->height, plane->bits)) return 1;
-    zanfor::stream::apply_plan(*plan, static_cast<uint8_t*>(plane->base), plane->stride);
+    zanfor::stream::apply_plan(*plan, *plane);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "active_area.h"
+#include "judged_view.h"
 #include "param_window.h"
 #include "scene_cut.h"
 #include "zanfor_stream.h"
@@ -18,6 +19,8 @@ struct ZanforStream {
     zanfor::stream::Thumbnail thumbnail{};
     bool have_thumbnail = false;
     zanfor::stream::ParamWindow window;
+    // The buffer a frame the library cannot take is judged from.
+    zanfor::stream::JudgedView view;
     // The next frame starts a new scene whatever it shows.
     bool restart = true;
     // Frames pushed so far, and the plan of the last one until it is popped.
@@ -32,6 +35,8 @@ struct ZanforStream {
     static constexpr uint32_t kReturnFrames = 5;
     struct EarlierScene {
         zanfor::stream::ParamWindow window;
+    // The buffer a frame the library cannot take is judged from.
+    zanfor::stream::JudgedView view;
         zanfor::stream::Thumbnail thumbnail{};
         uint32_t frames_left = 0;  // 0: none kept
     } earlier;

@@ -55,13 +55,31 @@ extern "C" {
 /* The frames the stream layer takes: any size from the library's smallest
  * (176 x 144) up to these. A frame larger than the library's largest
  * (1920 x 1088) is judged from its decimated view (every k-th sample of
- * every k-th row, k the smallest factor that makes the view fit) and the
- * view's map is applied to every sample. */
+ * every k-th row from (0, 0), k the smallest factor that makes the view
+ * fit), exactly as the library judges a plane of the view's size, and the
+ * view's map is applied to every sample. Frames whose view would fall
+ * below 176 x 144 (wider than about 13 times their height, or the
+ * reverse) are refused. So the k-times enlargement of a frame F comes out
+ * as the k-times enlargement of F's output with whole edges, whenever k
+ * is the enlargement's own factor.
+ *
+ * Mode 1 rewrites groups of 8 samples only where the library's gate opens
+ * (a sample q with q / 2 < t / 2). For any frame the library does not take
+ * as it is, the groups are those of the judged view: frame sample (X, Y)
+ * of the rectangle belongs to the group of view sample (X / k, Y / k), and
+ * the gate is read from the view samples' judged values (q = v >> (bits -
+ * 8), the full-range equivalent at limited range), taken from the frame's
+ * own samples at (k x, k y). Edges: library edges leave the samples that
+ * fall on a view row's last width mod 8 samples. */
 #define ZANFOR_STREAM_MAX_WIDTH 8192u
 #define ZANFOR_STREAM_MAX_HEIGHT 4352u
 
 /* Bits per sample: 8 (one byte a sample) or 9 to 16 (one 16-bit word a
- * sample, in the machine's byte order). */
+ * sample, in the machine's byte order). With s = bits - 8 a frame is judged
+ * from its 8-bit view v >> s, and the 8-bit map m is applied at full depth
+ * by exact interpolation between its knots: with q = v >> s and
+ * r = v - (q << s), M(v) = (m(q) << s) + r * (m(q + 1) - m(q)), m(256) =
+ * 256. So a frame of 8-bit values << s comes out as the 8-bit output << s. */
 #define ZANFOR_STREAM_MIN_BITS 8u
 #define ZANFOR_STREAM_MAX_BITS 16u
 
@@ -78,7 +96,11 @@ typedef enum ZanforEdges {
 /* The range of the luma samples. Limited (video) range has black at 16
  * and white at 235 (scaled by 2^(bits - 8) above 8 bits); a limited frame
  * is judged as its full-range equivalent and mapped back, and samples
- * outside 16..235 are left as they are. */
+ * outside 16..235 are left as they are. At 8 bits an 8-bit value q is
+ * judged as u = round((q - 16) * 255 / 219), clamped to 0..255, and q in
+ * 16..235 becomes 16 + round(m(u) * 219 / 255). Above 8 bits that is done
+ * on the 8-bit view q = v >> s, and the interpolation above runs between
+ * the knots of this limited map, for samples in (16 << s)..(235 << s). */
 typedef enum ZanforRange {
     ZANFOR_RANGE_AUTO = 0,   /* settings only: the range each frame says it has */
     ZANFOR_RANGE_FULL = 1,
@@ -246,7 +268,10 @@ typedef struct ZanforPlane {
     uint32_t bits;            /* 8, or 9 to 16 in 16-bit words */
     ZanforAlignment alignment; /* for 9 to 15 bits */
     ZanforRange range;        /* full or limited: the frame's own (auto is taken as full) */
-    int32_t interlaced;       /* 1: two fields, judged from both alike */
+    int32_t interlaced;       /* 1: two fields, judged from both alike: each row of the judged view
+                                 is the rounded mean of the two rows (one of each field) of its line
+                                 pair, so swapping the fields changes nothing judged; written as
+                                 any frame */
 } ZanforPlane;
 
 /* An 8-bit, full-range progressive plane. */
@@ -275,10 +300,12 @@ typedef struct ZanforFramePlan {
     int32_t scene_cut;            /* 1 when the smoothing restarted at this frame */
     int32_t split_point;          /* 1: no frame before this one affects this or any later plan, so a
                                      run that starts here gives the plans of one whole run */
-    int32_t library_bytes;        /* 1: the library call itself gives the output */
+    int32_t library_bytes;        /* 1: the library call itself gives the output (only for 8-bit,
+                                     full-range progressive frames within its size) */
     ZanforModeParams raw;         /* this frame's own parameters */
     ZanforModeParams applied;     /* the parameters actually applied (smoothed) */
-    uint8_t map[256];             /* the tone map applied to the rectangle's 8-bit view */
+    uint8_t map[256];             /* the tone map applied to the rectangle's 8-bit values (at limited
+                                     range the mapped-back one, identity outside 16..235) */
     uint64_t check;               /* seals the fields above */
 } ZanforFramePlan;
 
@@ -310,10 +337,12 @@ ZANFOR_STREAM_API void zanfor_stream_reset(ZanforStream *stream);
  * how many. */
 
 /* Returns 0, or 1 for a plane that is refused (null base, size outside
- * 176 x 144 to ZANFOR_STREAM_MAX_WIDTH x ZANFOR_STREAM_MAX_HEIGHT, short
- * stride, bits outside 8..16, a stray alignment or range), which leaves the
- * stream as it was. A frame of another size or depth than the one before
- * starts a new scene. */
+ * 176 x 144 to ZANFOR_STREAM_MAX_WIDTH x ZANFOR_STREAM_MAX_HEIGHT or not
+ * zanfor_stream_size_accepted, short stride, bits outside 8..16, a stray
+ * alignment or range) or when the stream's one view buffer (2 MB, taken on
+ * the first frame the library cannot take as it is) cannot be had, which
+ * leaves the stream as it was. A frame of another size or depth than the
+ * one before starts a new scene. */
 ZANFOR_STREAM_API int zanfor_stream_push(ZanforStream *stream, const ZanforPlane *plane);
 
 /* Returns 0 and fills plan with the next frame's plan, or 1 when none is

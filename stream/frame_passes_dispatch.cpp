@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The choice of frame passes: one ordered table of paths, the last one the
+// CPU can run, as for the library's own passes.
+#include <atomic>
+
+#include "frame_passes.h"
+#include "frame_passes_c.h"
+
+namespace zanfor::stream {
+namespace {
+
+constexpr FramePasses kScalarPasses{
+    "c",          view_bytes_c, view_words_c, average_bytes_c, open_groups_bytes_c, open_groups_words_c,
+    map_bytes_c,  map_words_c,
+};
+
+constexpr FramePassPath kPaths[] = {
+    {&kScalarPasses, 0},
+};
+
+}  // namespace
+
+const FramePasses& scalar_frame_passes() { return kScalarPasses; }
+
+std::span<const FramePassPath> compiled_frame_pass_paths() { return kPaths; }
+
+const FramePasses& frame_passes_for(uint32_t features) {
+    const FramePasses* chosen = kPaths[0].passes;
+    for (const FramePassPath& path : kPaths)
+        if ((path.required & features) == path.required) chosen = path.passes;
+    return *chosen;
+}
+
+const FramePasses& active_frame_passes() {
+    // 0: not yet detected; a detected set always has this bit.
+    constexpr uint32_t kDetected = 1u << 31;
+    static constinit std::atomic<uint32_t> cached{0};
+    uint32_t features = cached.load(std::memory_order_relaxed);
+    if (features == 0) {
+        features = detect_cpu_features() | kDetected;
+        cached.store(features, std::memory_order_relaxed);
+    }
+    return frame_passes_for(features & ~kDetected);
+}
+
+}  // namespace zanfor::stream

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "plan_map.h"
+
+#include "black_stretch.h"
+#include "dark_curve.h"
+
+namespace zanfor::stream {
+
+ByteMap judged_map(const ZanforFramePlan& plan) {
+    ByteMap map{};
+    if ((plan.strength & 0xFFu) == 0) {
+        for (unsigned p = 0; p < 256; ++p) map[p] = static_cast<uint8_t>(p);
+    } else if (plan.mode == 1) {
+        // Samples at or above t keep their value.
+        const auto t = static_cast<uint8_t>(plan.applied.threshold_or_black);
+        const auto gain = static_cast<int16_t>(plan.applied.gain);
+        for (unsigned p = 0; p < 256; ++p)
+            map[p] = p < t ? dark_curve_sample(static_cast<uint8_t>(p), t, gain) : static_cast<uint8_t>(p);
+    } else {
+        black_stretch_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
+                          static_cast<uint16_t>(plan.applied.gain), map.data());
+    }
+    return map;
+}
+
+ByteMap plan_map(const ZanforFramePlan& plan) { return written_map(judged_map(plan).data(), plan.range); }
+
+}  // namespace zanfor::stream
