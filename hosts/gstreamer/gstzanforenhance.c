@@ -3,19 +3,24 @@
  * zanforenhance: a GstVideoFilter that enhances the contrast of the luma
  * plane of every buffer in place through the stream layer, which keeps the
  * state of one stream: smoothing across pictures, scene cuts, the picture
- * inside letterbox bars, whole-width rows. With smoothing 0, active area
+ * inside letterbox bars, whole-width rows. With smooth 0, active area
  * full and edges library every picture gets ContrastEnhanceInterface's
  * bytes. Chroma is never touched. Strength 0 makes the element pass
  * buffers through. The smoothing restarts at a flush, a discontinuity and
  * a new segment.
  *
+ * The properties are the stream layer's settings (gstzanforsettings.c). A
+ * value outside a setting's rule is refused, the property keeps its value,
+ * and the refusal is logged and posted on the bus as a warning.
+ *
  *   gst-launch-1.0 videotestsrc ! zanforenhance mode=black-stretch strength=6 \
- *       smoothing=25 active-area=auto ! videoconvert ! autovideosink
+ *       smooth=25 active-area=auto ! videoconvert ! autovideosink
  */
 #include "gstzanforenhance.h"
 
 #include <gst/video/video.h>
 
+#include "gstzanforsettings.h"
 #include "gstzanforsize.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
@@ -23,20 +28,11 @@
 GST_DEBUG_CATEGORY (gst_zanfor_enhance_debug);
 #define GST_CAT_DEFAULT gst_zanfor_enhance_debug
 
-#define DEFAULT_MODE GST_ZANFOR_ENHANCE_MODE_BLACK_STRETCH
-#define DEFAULT_STRENGTH 5
-#define DEFAULT_SMOOTHING 0
-#define DEFAULT_ACTIVE_AREA GST_ZANFOR_ENHANCE_ACTIVE_AREA_FULL
-#define DEFAULT_EDGES GST_ZANFOR_ENHANCE_EDGES_WHOLE
-
+/* The property of setting id is PROP_FIRST_SETTING + id. */
 enum
 {
   PROP_0,
-  PROP_MODE,
-  PROP_STRENGTH,
-  PROP_SMOOTHING,
-  PROP_ACTIVE_AREA,
-  PROP_EDGES
+  PROP_FIRST_SETTING
 };
 
 struct _GstZanforEnhance
@@ -44,11 +40,11 @@ struct _GstZanforEnhance
   GstVideoFilter parent;
 
   /* Guarded by the object lock: set from any thread, read per buffer. */
-  GstZanforEnhanceMode mode;
-  guint strength;
-  guint smoothing;
-  GstZanforEnhanceActiveArea active_area;
-  GstZanforEnhanceEdges edges;
+  ZanforStreamSettings settings;
+  /* Refusals of property values not yet posted on the bus: a value set
+   * before the element is in a pipeline (as gst-launch does) has no bus to
+   * go to yet. */
+  GSList *refusals;
   /* Set by a flush, a discontinuity or a new segment; the next picture
    * starts the stream afresh. */
   gboolean restart;
@@ -58,6 +54,8 @@ struct _GstZanforEnhance
 
   /* Set once the warning about a size outside the range was posted. */
   gint size_warning_posted;
+  /* Set once the warning that look-ahead is off was posted. */
+  gboolean lookahead_warning_posted;
 };
 
 G_DEFINE_TYPE (GstZanforEnhance, gst_zanfor_enhance, GST_TYPE_VIDEO_FILTER)
@@ -81,98 +79,30 @@ static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
     GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS (ZANFOR_ENHANCE_CAPS));
 
-GType
-gst_zanfor_enhance_mode_get_type (void)
-{
-  static GType type = 0;
-  static const GEnumValue values[] = {
-    {GST_ZANFOR_ENHANCE_MODE_DARK_CURVE,
-        "Dark-region curve: deepens the samples below a threshold taken from "
-          "the mean brightness", "dark-curve"},
-    {GST_ZANFOR_ENHANCE_MODE_BLACK_STRETCH,
-          "Black-level stretch: stretches from the histogram's black level to "
-          "full scale and lifts the deepest shadows", "black-stretch"},
-    {0, NULL, NULL}
-  };
-
-  if (g_once_init_enter (&type)) {
-    GType registered = g_enum_register_static ("GstZanforEnhanceMode", values);
-    g_once_init_leave (&type, registered);
-  }
-  return type;
-}
-
-GType
-gst_zanfor_enhance_active_area_get_type (void)
-{
-  static GType type = 0;
-  static const GEnumValue values[] = {
-    {GST_ZANFOR_ENHANCE_ACTIVE_AREA_FULL,
-        "The whole picture is judged and enhanced", "full"},
-    {GST_ZANFOR_ENHANCE_ACTIVE_AREA_AUTO,
-          "Only the picture inside steady near-black letterbox or pillarbox "
-          "bars; the bars are left as they are", "auto"},
-    {0, NULL, NULL}
-  };
-
-  if (g_once_init_enter (&type)) {
-    GType registered =
-        g_enum_register_static ("GstZanforEnhanceActiveArea", values);
-    g_once_init_leave (&type, registered);
-  }
-  return type;
-}
-
-GType
-gst_zanfor_enhance_edges_get_type (void)
-{
-  static GType type = 0;
-  static const GEnumValue values[] = {
-    {GST_ZANFOR_ENHANCE_EDGES_WHOLE,
-        "The last width mod 8 samples of each row get the picture's map too",
-          "whole"},
-    {GST_ZANFOR_ENHANCE_EDGES_LIBRARY,
-          "Exactly the library's bytes: the last width mod 8 samples of each "
-          "row stay as they are", "library"},
-    {0, NULL, NULL}
-  };
-
-  if (g_once_init_enter (&type)) {
-    GType registered = g_enum_register_static ("GstZanforEnhanceEdges", values);
-    g_once_init_leave (&type, registered);
-  }
-  return type;
-}
-
 static void
 gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
     const GValue * value, GParamSpec * pspec)
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (object);
+  gchar *refusal = NULL;
 
+  if (prop_id < PROP_FIRST_SETTING
+      || prop_id >= PROP_FIRST_SETTING + ZANFOR_SETTING_COUNT) {
+    G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+    return;
+  }
   /* Every property is read by the streaming thread under this lock. */
   GST_OBJECT_LOCK (self);
-  switch (prop_id) {
-    case PROP_MODE:
-      self->mode = (GstZanforEnhanceMode) g_value_get_enum (value);
-      break;
-    case PROP_STRENGTH:
-      self->strength = g_value_get_uint (value);
-      break;
-    case PROP_SMOOTHING:
-      self->smoothing = g_value_get_uint (value);
-      break;
-    case PROP_ACTIVE_AREA:
-      self->active_area = (GstZanforEnhanceActiveArea) g_value_get_enum (value);
-      break;
-    case PROP_EDGES:
-      self->edges = (GstZanforEnhanceEdges) g_value_get_enum (value);
-      break;
-    default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
-      break;
-  }
+  if (!gst_zanfor_settings_set (&self->settings,
+          (ZanforSettingId) (prop_id - PROP_FIRST_SETTING), value, &refusal))
+    self->refusals = g_slist_append (self->refusals, g_strdup (refusal));
   GST_OBJECT_UNLOCK (self);
+  /* Logged at once, as GObject logs a value outside a range. */
+  if (refusal != NULL) {
+    g_warning ("%s: %s; %s stays as it was", GST_OBJECT_NAME (self), refusal,
+        pspec->name);
+    g_free (refusal);
+  }
 }
 
 static void
@@ -181,29 +111,33 @@ gst_zanfor_enhance_get_property (GObject * object, guint prop_id,
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (object);
 
-  /* Every property is read by the streaming thread under this lock. */
-  GST_OBJECT_LOCK (self);
-  switch (prop_id) {
-    case PROP_MODE:
-      g_value_set_enum (value, self->mode);
-      break;
-    case PROP_STRENGTH:
-      g_value_set_uint (value, self->strength);
-      break;
-    case PROP_SMOOTHING:
-      g_value_set_uint (value, self->smoothing);
-      break;
-    case PROP_ACTIVE_AREA:
-      g_value_set_enum (value, self->active_area);
-      break;
-    case PROP_EDGES:
-      g_value_set_enum (value, self->edges);
-      break;
-    default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
-      break;
+  if (prop_id < PROP_FIRST_SETTING
+      || prop_id >= PROP_FIRST_SETTING + ZANFOR_SETTING_COUNT) {
+    G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+    return;
   }
+  GST_OBJECT_LOCK (self);
+  gst_zanfor_settings_get (&self->settings,
+      (ZanforSettingId) (prop_id - PROP_FIRST_SETTING), value);
   GST_OBJECT_UNLOCK (self);
+}
+
+/* Posts the refusals of property values that have not been posted yet. */
+static void
+gst_zanfor_enhance_post_refusals (GstZanforEnhance * self)
+{
+  GSList *refusals;
+
+  GST_OBJECT_LOCK (self);
+  refusals = self->refusals;
+  self->refusals = NULL;
+  GST_OBJECT_UNLOCK (self);
+  for (GSList * r = refusals; r != NULL; r = r->next) {
+    GST_ELEMENT_WARNING (self, LIBRARY, SETTINGS,
+        ("%s", (const gchar *) r->data),
+        ("the property keeps its earlier value"));
+  }
+  g_slist_free_full (refusals, g_free);
 }
 
 /* Runs on the streaming thread before each buffer: applies any controlled
@@ -221,8 +155,9 @@ gst_zanfor_enhance_before_transform (GstBaseTransform * trans, GstBuffer * buf)
   if (GST_CLOCK_TIME_IS_VALID (stream_time))
     gst_object_sync_values (GST_OBJECT (trans), stream_time);
 
+  gst_zanfor_enhance_post_refusals (GST_ZANFOR_ENHANCE (trans));
   GST_OBJECT_LOCK (trans);
-  passthrough = GST_ZANFOR_ENHANCE (trans)->strength == 0;
+  passthrough = GST_ZANFOR_ENHANCE (trans)->settings.strength == 0;
   if (GST_BUFFER_FLAG_IS_SET (buf, GST_BUFFER_FLAG_DISCONT))
     GST_ZANFOR_ENHANCE (trans)->restart = TRUE;
   GST_OBJECT_UNLOCK (trans);
@@ -364,6 +299,7 @@ static void
 gst_zanfor_enhance_finalize (GObject * object)
 {
   zanfor_stream_free (GST_ZANFOR_ENHANCE (object)->stream);
+  g_slist_free_full (GST_ZANFOR_ENHANCE (object)->refusals, g_free);
   G_OBJECT_CLASS (gst_zanfor_enhance_parent_class)->finalize (object);
 }
 
@@ -378,7 +314,7 @@ gst_zanfor_enhance_stop (GstBaseTransform * trans)
 }
 
 /* The stream for this picture, with the properties in force for it; NULL
- * after posting an error. A change of mode, strength, smoothing or active
+ * after posting an error. A change of mode, strength, smooth or active
  * area restarts the stream's smoothing. */
 static ZanforStream *
 gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
@@ -386,18 +322,23 @@ gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
   ZanforStreamSettings settings;
   gboolean restart;
 
-  zanfor_stream_default_settings (&settings);
   GST_OBJECT_LOCK (self);
-  settings.mode = (uint32_t) self->mode;
-  settings.strength = self->strength;
-  settings.smooth_frames = self->smoothing;
-  settings.active_area = self->active_area == GST_ZANFOR_ENHANCE_ACTIVE_AREA_AUTO
-      ? ZANFOR_ACTIVE_AREA_AUTO : ZANFOR_ACTIVE_AREA_FULL;
-  settings.edges = self->edges == GST_ZANFOR_ENHANCE_EDGES_LIBRARY
-      ? ZANFOR_EDGES_LIBRARY : ZANFOR_EDGES_WHOLE;
+  settings = self->settings;
   restart = self->restart;
   self->restart = FALSE;
   GST_OBJECT_UNLOCK (self);
+  /* Each picture goes back downstream as soon as it is enhanced, so the
+   * element cannot hold pictures for a window centred on each. */
+  if (settings.lookahead != ZANFOR_LOOKAHEAD_OFF) {
+    settings.lookahead = ZANFOR_LOOKAHEAD_OFF;
+    if (!self->lookahead_warning_posted) {
+      self->lookahead_warning_posted = TRUE;
+      GST_ELEMENT_WARNING (self, LIBRARY, SETTINGS,
+          ("lookahead=on is not available: this element gives every picture "
+              "back at once, so it smooths over earlier pictures only"),
+          (NULL));
+    }
+  }
 
   if (self->stream == NULL) {
     self->stream = zanfor_stream_new (&settings);
@@ -432,7 +373,7 @@ gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
   int status;
 
   GST_OBJECT_LOCK (self);
-  strength = self->strength;
+  strength = self->settings.strength;
   GST_OBJECT_UNLOCK (self);
 
   /* Set to 0 after this buffer's pass-through decision. */
@@ -477,9 +418,6 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
   GstBaseTransformClass *trans_class = GST_BASE_TRANSFORM_CLASS (klass);
   GstVideoFilterClass *filter_class = GST_VIDEO_FILTER_CLASS (klass);
-  const GParamFlags flags = (GParamFlags) (G_PARAM_READWRITE |
-      G_PARAM_STATIC_STRINGS | GST_PARAM_CONTROLLABLE |
-      GST_PARAM_MUTABLE_PLAYING);
 
   GST_DEBUG_CATEGORY_INIT (gst_zanfor_enhance_debug, "zanforenhance", 0,
       "luma contrast enhancement");
@@ -488,32 +426,7 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   gobject_class->get_property = gst_zanfor_enhance_get_property;
   gobject_class->finalize = gst_zanfor_enhance_finalize;
 
-  g_object_class_install_property (gobject_class, PROP_MODE,
-      g_param_spec_enum ("mode", "Mode",
-          "Enhancement algorithm: dark-curve deepens the shadows, "
-          "black-stretch stretches the range from the black level",
-          GST_TYPE_ZANFOR_ENHANCE_MODE, DEFAULT_MODE, flags));
-  g_object_class_install_property (gobject_class, PROP_STRENGTH,
-      g_param_spec_uint ("strength", "Strength",
-          "Effect level: 0 passes pictures through unchanged, 10 is the "
-          "strongest", 0, ENHANCE_STRENGTH_MAX, DEFAULT_STRENGTH, flags));
-  g_object_class_install_property (gobject_class, PROP_SMOOTHING,
-      g_param_spec_uint ("smoothing", "Smoothing",
-          "Pictures over which the parameters are smoothed, so that short "
-          "events (a subtitle, a flash) do not move the picture; restarts at "
-          "scene cuts, flushes, discontinuities and new segments; 0 judges "
-          "every picture alone", 0, ZANFOR_STREAM_MAX_SMOOTH,
-          DEFAULT_SMOOTHING, flags));
-  g_object_class_install_property (gobject_class, PROP_ACTIVE_AREA,
-      g_param_spec_enum ("active-area", "Active area",
-          "Where pictures are judged and enhanced: full, or auto for the "
-          "picture inside steady letterbox or pillarbox bars",
-          GST_TYPE_ZANFOR_ENHANCE_ACTIVE_AREA, DEFAULT_ACTIVE_AREA, flags));
-  g_object_class_install_property (gobject_class, PROP_EDGES,
-      g_param_spec_enum ("edges", "Edges",
-          "The last width mod 8 samples of each row: whole gives them the "
-          "picture's map, library leaves them as the library does",
-          GST_TYPE_ZANFOR_ENHANCE_EDGES, DEFAULT_EDGES, flags));
+  gst_zanfor_settings_install (gobject_class, PROP_FIRST_SETTING);
 
   gst_element_class_set_static_metadata (element_class,
       "Luma contrast enhancement", "Filter/Effect/Video",
@@ -533,20 +446,14 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   trans_class->transform_ip = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_ip);
   filter_class->transform_frame_ip =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_frame_ip);
-
-  gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_MODE, 0);
-  gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_ACTIVE_AREA, 0);
-  gst_type_mark_as_plugin_api (GST_TYPE_ZANFOR_ENHANCE_EDGES, 0);
 }
 
 static void
 gst_zanfor_enhance_init (GstZanforEnhance * self)
 {
-  self->mode = DEFAULT_MODE;
-  self->strength = DEFAULT_STRENGTH;
-  self->smoothing = DEFAULT_SMOOTHING;
-  self->active_area = DEFAULT_ACTIVE_AREA;
-  self->edges = DEFAULT_EDGES;
+  zanfor_stream_default_settings (&self->settings);
+  self->refusals = NULL;
+  self->lookahead_warning_posted = FALSE;
   self->restart = TRUE;
   self->stream = NULL;
   self->size_warning_posted = 0;

@@ -121,6 +121,13 @@ TEST(ZanforEnhanceBufferChecks, I420MetaLumaStrideOfTwiceTheWidthIsAnError) {
                    "stride 352 at offset 0 needs 50512 bytes, but the buffer maps 38016");
 }
 
+TEST(ZanforEnhanceBufferChecks, PaddedGray8MetaOneByteShortIsAnError) {
+    // The padded layout below, with the buffer ending one byte before the
+    // last sample of the last row.
+    expect_refused({dark_bytes(64 + 143 * 256 + 176 - 1), GST_VIDEO_FORMAT_GRAY8, {64}, {256}},
+                   "stride 256 at offset 64 needs 36848 bytes, but the buffer maps 36847");
+}
+
 TEST(ZanforEnhanceBufferChecks, Gray8MetaOffsetNearTheEndIsAnError) {
     // The plane would start 200 bytes before the end of the buffer.
     expect_refused({dark_bytes(25344), GST_VIDEO_FORMAT_GRAY8, {25144}, {176}},

@@ -12,11 +12,13 @@ set(expected
     "Luma contrast enhancement" "Filter/Effect/Video"
     "format: { (string)GRAY8, (string)I420, (string)YV12, (string)Y41B, (string)Y42B, (string)Y444, (string)YUV9, (string)YVU9, (string)NV12, (string)NV21, (string)NV16, (string)NV61, (string)NV24, (string)A420, (string)AV12 }"
     "width: [ 176, 1920 ]" "height: [ 144, 1088 ]"
-    "mode                : Enhancement algorithm" "dark-curve" "black-stretch"
-    "strength            : Effect level" "Range: 0 - 10" "controllable"
-    "smoothing           : Pictures over which the parameters are smoothed" "Range: 0 - 250 Default: 0"
-    "active-area         : Where pictures are judged and enhanced" "(0): full" "(1): auto"
-    "edges               : The last width mod 8 samples" "(0): whole" "(1): library")
+    "mode                : Both modes deepen the shadows" "(1): dark-curve" "(2): black-stretch"
+    "strength            : How strongly the mode acts" "Range: 0 - 10 Default: 5" "controllable"
+    "smooth              : The window, in frames" "Range: 0 - 250 Default: 0"
+    "active-area         : Judge and enhance the whole frame" "(0): full" "(1): auto"
+    "edges               : whole gives the last width mod 8 samples" "(0): whole" "(1): library"
+    "range               : Limited-range video" "(0): auto" "(1): full" "(2): limited"
+    "lookahead           : Smooth over a window centred on each frame" "(0): off" "(1): on")
 if(PLUGIN_FILE)
     list(APPEND expected "${PLUGIN_FILE}")
 endif()

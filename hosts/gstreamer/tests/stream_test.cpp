@@ -106,20 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamProperties, DefaultsAndLimits) {
     GstElement* element = gst_element_factory_make("zanforenhance", nullptr);
     ASSERT_NE(element, nullptr);
-    guint smoothing = 1;
+    guint smooth = 1;
     gint area = -1, edges = -1;
-    g_object_get(element, "smoothing", &smoothing, "active-area", &area, "edges", &edges, nullptr);
-    EXPECT_EQ(smoothing, 0u);
+    g_object_get(element, "smooth", &smooth, "active-area", &area, "edges", &edges, nullptr);
+    EXPECT_EQ(smooth, 0u);
     EXPECT_EQ(area, 0);   // full
     EXPECT_EQ(edges, 0);  // whole
     gst_util_set_object_arg(G_OBJECT(element), "active-area", "auto");
     gst_util_set_object_arg(G_OBJECT(element), "edges", "library");
-    g_object_set(element, "smoothing", 250u, nullptr);
-    g_object_get(element, "smoothing", &smoothing, "active-area", &area, "edges", &edges, nullptr);
-    EXPECT_EQ(smoothing, 250u);
+    g_object_set(element, "smooth", 250u, nullptr);
+    g_object_get(element, "smooth", &smooth, "active-area", &area, "edges", &edges, nullptr);
+    EXPECT_EQ(smooth, 250u);
     EXPECT_EQ(area, 1);
     EXPECT_EQ(edges, 1);
-    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "smoothing");
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "smooth");
     EXPECT_EQ(G_PARAM_SPEC_UINT(property)->maximum, 250u);
     gst_object_unref(element);
 }
@@ -189,7 +189,7 @@ void push_next_take(GstAppSrc* src, guint /*length*/, gpointer user_data) {
 }
 
 std::vector<Luma> through_element(const std::vector<Luma>& pictures, Restart restart,
-                                  const std::string& properties = "mode=dark-curve strength=10 smoothing=25",
+                                  const std::string& properties = "mode=dark-curve strength=10 smooth=25",
                                   int width = kWidth, int height = kHeight) {
     TakesState state{&pictures, restart};
     const PipelineRun run = run_pipeline(
@@ -240,7 +240,7 @@ TEST(StreamProperties, SmoothingInsideLetterboxBars) {
     const ZanforStreamSettings settings{1, 10, 9, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
     const std::vector<Luma> expected = stream_luma(pictures, kW, kH, settings);
     const std::vector<Luma> out =
-        through_element(pictures, Restart::kNone, "mode=dark-curve strength=10 smoothing=9 active-area=auto", kW, kH);
+        through_element(pictures, Restart::kNone, "mode=dark-curve strength=10 smooth=9 active-area=auto", kW, kH);
     EXPECT_EQ(out, expected);
     ASSERT_EQ(out.size(), pictures.size());
     const std::size_t bar_bytes = static_cast<std::size_t>(kBar) * kW;
