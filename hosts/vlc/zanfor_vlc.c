@@ -9,11 +9,20 @@
  *   vlc --video-filter=zanfor --zanfor-mode=dark-curve --zanfor-smooth=25 in.mkv
  *   cvlc in.mkv --sout '#transcode{vcodec=I420,vfilter=zanfor{strength=7}}:std{...}'
  *
+ * The options are the stream layer's settings, named, described, defaulted
+ * and checked by its vocabulary, but look-ahead: VLC shows each picture as
+ * soon as the filter returns it. An unknown option or a value outside its
+ * rule is an error (the level VLC shows by default), and the filter does
+ * not run. Mode, strength and smooth are command variables: they may change
+ * while playing.
+ *
  * The decoder's picture may be shared (a reference frame, a picture still
  * on screen), so the filter writes a copy of it and releases the original.
  */
 #include <stdbool.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 #include <vlc_common.h>
 #include <vlc_filter.h>
@@ -23,7 +32,8 @@
 #define VLC_MODULE_COPYRIGHT "Copyright (C) Zanfor_RizAzerIdez developers"
 #include <vlc_plugin.h>
 
-#include "zanfor_host.h"
+#include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 #define CFG_PREFIX "zanfor-"
 /* Marks the texts VLC shows; the module ships no translations. */
@@ -42,63 +52,178 @@ static const vlc_fourcc_t luma_first_chromas[] = {
     VLC_CODEC_NV24, VLC_CODEC_NV42,
 };
 
-static const char *const mode_names[] = ZANFOR_HOST_MODE_NAMES;
-static const char *const mode_texts[] = {
-    N_("Dark-region curve: deepens the shadows"),
-    N_("Black-level stretch: stretches from the black level to full scale"),
+/* The settings VLC offers, with the names VLC's configuration keeps (its
+ * own prefix and the vocabulary's name; Open checks that they agree), and
+ * whether each is a command variable that may change while playing. */
+static const struct option {
+    ZanforSettingId id;
+    const char *config_name;
+    bool command;
+} options[] = {
+    { ZANFOR_SETTING_MODE, CFG_PREFIX "mode", true },
+    { ZANFOR_SETTING_STRENGTH, CFG_PREFIX "strength", true },
+    { ZANFOR_SETTING_SMOOTH, CFG_PREFIX "smooth", true },
+    { ZANFOR_SETTING_ACTIVE_AREA, CFG_PREFIX "active-area", false },
+    { ZANFOR_SETTING_EDGES, CFG_PREFIX "edges", false },
+    { ZANFOR_SETTING_RANGE, CFG_PREFIX "range", false },
 };
-static const char *const area_names[] = ZANFOR_HOST_ACTIVE_AREA_NAMES;
-static const char *const area_texts[] = {
-    N_("The whole picture"),
-    N_("Only the picture inside steady near-black letterbox or pillarbox bars"),
-};
-static const char *const edges_names[] = ZANFOR_HOST_EDGES_NAMES;
-static const char *const edges_texts[] = {
-    N_("The last width mod 8 samples of each row get the picture's map too"),
-    N_("Exactly the library's bytes: those samples stay as they are"),
-};
-static const char *const chain_options[] = { "mode", "strength", "smooth", "active-area", "edges", NULL };
+#define OPTION_COUNT ARRAY_SIZE(options)
+
+static const ZanforSettingInfo *info_of(size_t i)
+{
+    return zanfor_setting_info(options[i].id);
+}
+
+static const char *default_name(size_t i)
+{
+    return zanfor_setting_value_name(options[i].id, info_of(i)->default_value);
+}
 
 static int Open(vlc_object_t *);
 static void Close(vlc_object_t *);
+
+/* Choices are strings, integers integers, as the table says; VLC clamps an
+ * integer option with a range, so the range is checked here instead. */
+#define ADD_CHOICE(i) \
+    add_string(options[i].config_name, default_name(i), info_of(i)->label, \
+               info_of(i)->description, false)
+#define ADD_INTEGER(i) \
+    add_integer(options[i].config_name, info_of(i)->default_value, info_of(i)->label, \
+                info_of(i)->description, false)
 
 vlc_module_begin()
     set_shortname(N_("Zanfor"))
     set_description(N_("Luma contrast enhancement"))
     set_help(N_("Enhances the contrast of the luma of every picture with a "
                 "dark-region curve or a black-level stretch; chroma passes "
-                "unchanged. Pictures outside 176x144 to 1920x1088 pass through."))
+                "unchanged. Pictures of sizes the stream layer does not take pass through."))
     set_capability("video filter", 0)
     set_category(CAT_VIDEO)
     set_subcategory(SUBCAT_VIDEO_VFILTER)
     add_shortcut("zanfor")
-    add_string(CFG_PREFIX "mode", ZANFOR_HOST_DEFAULT_MODE_NAME, N_("Mode"),
-               N_("Enhancement algorithm: dark-curve or black-stretch"), false)
-        change_string_list(mode_names, mode_texts)
-    add_integer_with_range(CFG_PREFIX "strength", ZANFOR_HOST_DEFAULT_STRENGTH,
-                           0, ENHANCE_STRENGTH_MAX, N_("Strength"),
-                           N_("Effect level: 0 passes pictures through, 10 is the strongest"),
-                           false)
-    add_integer_with_range(CFG_PREFIX "smooth", ZANFOR_HOST_DEFAULT_SMOOTH, 0,
-                           ZANFOR_STREAM_MAX_SMOOTH, N_("Smoothing"),
-                           N_("Pictures over which the parameters are smoothed, restarted at "
-                              "scene cuts and seeks; 0 judges every picture alone"),
-                           false)
-    add_string(CFG_PREFIX "active-area", ZANFOR_HOST_DEFAULT_ACTIVE_AREA_NAME, N_("Active area"),
-               N_("The part of the picture that is judged and enhanced: full or auto"), false)
-        change_string_list(area_names, area_texts)
-    add_string(CFG_PREFIX "edges", ZANFOR_HOST_DEFAULT_EDGES_NAME, N_("Edges"),
-               N_("whole: every sample of a row is enhanced; library: exactly the library's bytes"),
-               false)
-        change_string_list(edges_names, edges_texts)
+    ADD_CHOICE(0)
+    ADD_INTEGER(1)
+    ADD_INTEGER(2)
+    ADD_CHOICE(3)
+    ADD_CHOICE(4)
+    ADD_CHOICE(5)
     set_callbacks(Open, Close)
 vlc_module_end()
 
 struct filter_sys_t {
     ZanforStream *stream;
-    bool pass_through;   /* strength 0 or a size the library refuses */
-    bool warned;         /* the one warning about unusable pictures was given */
+    bool size_refused;  /* a size the stream layer does not take */
+    bool warned;        /* the one warning about unusable pictures was given */
+    /* Set by the command variables' callbacks, on any thread. */
+    vlc_mutex_t lock;
+    ZanforStreamSettings settings;
+    bool changed;
 };
+
+/* "mode, strength, smooth, active-area, edges, range" */
+static void option_names(char *text, size_t size)
+{
+    text[0] = '\0';
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        strncat(text, i > 0 ? ", " : "", size - strlen(text) - 1);
+        strncat(text, info_of(i)->name, size - strlen(text) - 1);
+    }
+}
+
+/* The option called name (without the prefix), or -1. */
+static int option_named(const char *name)
+{
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        if (strcmp(info_of(i)->name, name) == 0)
+            return (int)i;
+    }
+    return -1;
+}
+
+/* What follows a refusal at open and while playing. */
+static const char refused_at_open[] = "the filter does not run";
+
+/* Checks one option's value as typed; false after logging why not and
+ * what follows. */
+static bool option_text_accepted(filter_t *filter, size_t i, const char *text, uint32_t *value,
+                                 const char *consequence)
+{
+    char message[160];
+    if (zanfor_setting_parse(options[i].id, text != NULL ? text : "", value, message,
+                             sizeof message) == 0)
+        return true;
+    msg_Err(filter, "%s (%s)", message, consequence);
+    return false;
+}
+
+/* The chain's options as typed (zanfor{smooth=25}), which VLC would
+ * otherwise read with strtoll and a warning it shows only when verbose:
+ * false after logging every one that is unknown or outside its rule. */
+static bool chain_accepted(filter_t *filter)
+{
+    bool accepted = true;
+    for (const config_chain_t *cfg = filter->p_cfg; cfg != NULL; cfg = cfg->p_next) {
+        const int i = option_named(cfg->psz_name);
+        uint32_t value;
+        if (i >= 0) {
+            accepted &= option_text_accepted(filter, (size_t)i, cfg->psz_value, &value, refused_at_open);
+            continue;
+        }
+        char names[160];
+        option_names(names, sizeof names);
+        if (zanfor_setting_find(cfg->psz_name) != NULL)
+            msg_Err(filter, "option \"%s\" is not offered here, as VLC shows every picture at "
+                    "once: the options are %s (%s)", cfg->psz_name, names, refused_at_open);
+        else
+            msg_Err(filter, "unknown option \"%s\": the options are %s (%s)", cfg->psz_name, names,
+                    refused_at_open);
+        accepted = false;
+    }
+    return accepted;
+}
+
+/* The value of option i as VLC holds it (from the chain, the command line
+ * or the preferences), checked by the vocabulary. */
+static bool option_value(filter_t *filter, size_t i, uint32_t *value)
+{
+    if (info_of(i)->kind == ZANFOR_SETTING_KIND_INTEGER) {
+        const int64_t number = var_GetInteger(filter, options[i].config_name);
+        char text[24];
+        snprintf(text, sizeof text, "%lld", (long long)number);
+        return option_text_accepted(filter, i, text, value, refused_at_open);
+    }
+    char *text = var_GetString(filter, options[i].config_name);
+    const bool accepted = option_text_accepted(filter, i, text, value, refused_at_open);
+    free(text);
+    return accepted;
+}
+
+/* A command variable changed while playing: a value outside its rule is
+ * refused and the setting keeps its value. */
+static int SettingChanged(vlc_object_t *object, char const *name, vlc_value_t old,
+                          vlc_value_t now, void *data)
+{
+    VLC_UNUSED(old);
+    filter_t *filter = (filter_t *)object;
+    filter_sys_t *sys = data;
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        if (strcmp(name, options[i].config_name) != 0)
+            continue;
+        char text[24];
+        if (info_of(i)->kind == ZANFOR_SETTING_KIND_INTEGER)
+            snprintf(text, sizeof text, "%lld", (long long)now.i_int);
+        uint32_t value;
+        if (!option_text_accepted(filter, i, info_of(i)->kind == ZANFOR_SETTING_KIND_INTEGER
+                                  ? text : now.psz_string, &value, "it keeps its value"))
+            return VLC_EGENERIC;
+        vlc_mutex_lock(&sys->lock);
+        zanfor_setting_set(&sys->settings, options[i].id, value);
+        sys->changed = true;
+        vlc_mutex_unlock(&sys->lock);
+        return VLC_SUCCESS;
+    }
+    return VLC_EGENERIC;
+}
 
 static bool chroma_accepted(vlc_fourcc_t chroma)
 {
@@ -126,10 +251,32 @@ static bool visible_luma(const video_format_t *fmt, picture_t *picture, uint8_t 
     return true;
 }
 
+/* The stream with the settings in force for this picture; false when
+ * nothing is to be done to it (strength 0). */
+static bool settings_for_picture(filter_t *filter)
+{
+    filter_sys_t *sys = filter->p_sys;
+    ZanforStreamSettings settings;
+    bool changed;
+    vlc_mutex_lock(&sys->lock);
+    settings = sys->settings;
+    changed = sys->changed;
+    sys->changed = false;
+    vlc_mutex_unlock(&sys->lock);
+    if (changed) {
+        /* Every value was checked by its callback. */
+        zanfor_stream_set_settings(sys->stream, &settings);
+        msg_Dbg(filter, "mode %u, strength %u, smooth %u from the next picture",
+                (unsigned)settings.mode, (unsigned)settings.strength,
+                (unsigned)settings.smooth_frames);
+    }
+    return settings.strength != 0;
+}
+
 static picture_t *Filter(filter_t *filter, picture_t *in)
 {
     filter_sys_t *sys = filter->p_sys;
-    if (in == NULL || sys->pass_through)
+    if (in == NULL || sys->size_refused || !settings_for_picture(filter))
         return in;
 
     picture_t *out = filter_NewPicture(filter);
@@ -160,6 +307,41 @@ static void Flush(filter_t *filter)
     zanfor_stream_reset(filter->p_sys->stream);
 }
 
+/* The settings from the chain, the command line and the preferences; false
+ * after logging every value that is refused. */
+static bool settings_of_options(filter_t *filter, ZanforStreamSettings *settings)
+{
+    const char *chain_names[OPTION_COUNT + 1];
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        /* The configuration's names are literals; they must be the vocabulary's. */
+        if (strcmp(options[i].config_name + strlen(CFG_PREFIX), info_of(i)->name) != 0) {
+            msg_Err(filter, "option %s is not the setting %s (%s)", options[i].config_name,
+                    info_of(i)->name, refused_at_open);
+            return false;
+        }
+        chain_names[i] = info_of(i)->name;
+    }
+    chain_names[OPTION_COUNT] = NULL;
+    if (!chain_accepted(filter))
+        return false;
+    config_ChainParse(filter, CFG_PREFIX, chain_names, filter->p_cfg);
+
+    bool accepted = true;
+    zanfor_stream_default_settings(settings);
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        const int type = info_of(i)->kind == ZANFOR_SETTING_KIND_INTEGER ? VLC_VAR_INTEGER
+                                                                          : VLC_VAR_STRING;
+        var_Create(filter, options[i].config_name,
+                   type | VLC_VAR_DOINHERIT | (options[i].command ? VLC_VAR_ISCOMMAND : 0));
+        uint32_t value;
+        if (option_value(filter, i, &value))
+            zanfor_setting_set(settings, options[i].id, value);
+        else
+            accepted = false;
+    }
+    return accepted;
+}
+
 static int Open(vlc_object_t *object)
 {
     filter_t *filter = (filter_t *)object;
@@ -175,23 +357,12 @@ static int Open(vlc_object_t *object)
         return VLC_EGENERIC;
     }
 
-    config_ChainParse(filter, CFG_PREFIX, chain_options, filter->p_cfg);
-    char *mode = var_CreateGetString(filter, CFG_PREFIX "mode");
-    char *active_area = var_CreateGetString(filter, CFG_PREFIX "active-area");
-    char *edges = var_CreateGetString(filter, CFG_PREFIX "edges");
     ZanforStreamSettings settings;
-    const char *refused = zanfor_host_settings(
-        mode, var_CreateGetInteger(filter, CFG_PREFIX "strength"),
-        var_CreateGetInteger(filter, CFG_PREFIX "smooth"), active_area, edges, &settings);
-    if (refused != NULL)
-        msg_Err(filter, "mode \"%s\", active area \"%s\", edges \"%s\": %s",
-                mode != NULL ? mode : "", active_area != NULL ? active_area : "",
-                edges != NULL ? edges : "", refused);
-    free(mode);
-    free(active_area);
-    free(edges);
-    if (refused != NULL)
+    if (!settings_of_options(filter, &settings)) {
+        for (size_t i = 0; i < OPTION_COUNT; i++)
+            var_Destroy(filter, options[i].config_name);
         return VLC_EGENERIC;
+    }
 
     filter_sys_t *sys = malloc(sizeof(*sys));
     if (sys == NULL)
@@ -201,21 +372,30 @@ static int Open(vlc_object_t *object)
         free(sys);
         return VLC_ENOMEM;
     }
-    sys->pass_through = settings.strength == 0;
+    vlc_mutex_init(&sys->lock);
+    sys->settings = settings;
+    sys->changed = false;
     sys->warned = false;
-    if (!zanfor_host_size_accepted(fmt->i_visible_width, fmt->i_visible_height)) {
+    sys->size_refused = !zanfor_stream_size_accepted(fmt->i_visible_width, fmt->i_visible_height);
+    if (sys->size_refused) {
         msg_Warn(filter, "pictures of %ux%u are outside %ux%u to %ux%u: they pass through unchanged",
                  fmt->i_visible_width, fmt->i_visible_height, ENHANCE_MIN_WIDTH,
                  ENHANCE_MIN_HEIGHT, ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
-        sys->pass_through = true;
     }
-    msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u, smoothing %u, active area %s, edges %s%s",
+    msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u, smooth %u, active area %s, edges %s, "
+            "range %s%s",
             (const char *)&fmt->i_chroma, fmt->i_visible_width, fmt->i_visible_height,
             (unsigned)settings.mode, (unsigned)settings.strength, (unsigned)settings.smooth_frames,
-            area_names[settings.active_area], edges_names[settings.edges],
-            sys->pass_through ? ", passing through" : "");
+            zanfor_setting_value_name(ZANFOR_SETTING_ACTIVE_AREA, settings.active_area),
+            zanfor_setting_value_name(ZANFOR_SETTING_EDGES, settings.edges),
+            zanfor_setting_value_name(ZANFOR_SETTING_RANGE, settings.range),
+            sys->size_refused || settings.strength == 0 ? ", passing through" : "");
 
     filter->p_sys = sys;
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        if (options[i].command)
+            var_AddCallback(filter, options[i].config_name, SettingChanged, sys);
+    }
     filter->pf_video_filter = Filter;
     filter->pf_flush = Flush;
     return VLC_SUCCESS;
@@ -224,6 +404,13 @@ static int Open(vlc_object_t *object)
 static void Close(vlc_object_t *object)
 {
     filter_t *filter = (filter_t *)object;
-    zanfor_stream_free(filter->p_sys->stream);
-    free(filter->p_sys);
+    filter_sys_t *sys = filter->p_sys;
+    for (size_t i = 0; i < OPTION_COUNT; i++) {
+        if (options[i].command)
+            var_DelCallback(filter, options[i].config_name, SettingChanged, sys);
+        var_Destroy(filter, options[i].config_name);
+    }
+    zanfor_stream_free(sys->stream);
+    vlc_mutex_destroy(&sys->lock);
+    free(sys);
 }

@@ -11,9 +11,12 @@
 # library's result ("0 0": the frame unchanged), or "MODE STRENGTH SMOOTH
 # AREA EDGES" for what one stream with those settings gives. MESSAGE, unless it is "-", is a text
 # that every warning and error of the module must name (at least one, and
-# at most one warning); with "-" the module must give neither.
+# at most one warning); with "-" the module must give neither. The module's
+# warnings are shown (--verbose=1) unless a VLC OPTION says otherwise
+# (--verbose=0: VLC's default, errors only).
 #
-# Environment: HOST_FRAMES (the checker), CVLC, and either VLC_MODULE and
+# Environment: HOST_FRAMES (the checker), CVLC, for playback optionally
+# LUA_INTF and PLAYED_LOG (see below), and either VLC_MODULE and
 # ZANFOR_LIBRARY (the build's files) or INSTALLED_LIBDIR (an installed
 # <prefix>/<libdir>, copied with its layout: the module must find the
 # stream library there by itself).
@@ -57,15 +60,23 @@ fi
 # the copied module is always scanned.
 if [ "$vcodec" = play ]; then
     route=(--verbose=2 --vout=dummy --aout=dummy "--video-filter=$vfilter" "$work/in.y4m")
+    # LUA_INTF: an interface script run beside the playback, slowed down so
+    # that it acts while pictures still come.
+    if [ -n "${LUA_INTF:-}" ]; then
+        mkdir -p "$work/home/.local/share/vlc/lua/intf"
+        cp "$LUA_INTF" "$work/home/.local/share/vlc/lua/intf/zanfor_test.lua"
+        chmod -R a+rX "$work/home/.local"
+        route+=(--extraintf=luaintf --lua-intf=zanfor_test --rate=0.2)
+    fi
 else
-    route=(--verbose=1 "$work/in.y4m"
+    route=("$work/in.y4m"
         --sout "#transcode{vcodec=$vcodec,vfilter=$vfilter}:std{access=file,mux=avi,dst=$work/home/out.avi}")
 fi
 status=0
 # A cvlc that does not end fails the test (the watchdog runs as the caller,
 # so it can stop cvlc whatever user that runs as).
 (cd "$work/home" && timeout -k 5 60 "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
-    LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache "$@" "${route[@]}" vlc://quit) \
+    LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache --verbose=1 "$@" "${route[@]}" vlc://quit) \
     </dev/null >"$work/vlc.log" 2>&1 || status=$?
 if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
     cat "$work/vlc.log"
@@ -83,6 +94,11 @@ fi
 if [ "$vcodec" = play ]; then
     grep -qF "zanfor filter debug: I420 $size, mode ${expected[0]}, strength ${expected[1]}," "$work/vlc.log" || {
         cat "$work/vlc.log"; echo "the module did not filter the played pictures" >&2; exit 1; }
+    # PLAYED_LOG: more lines the played run must log, one a line.
+    while IFS= read -r line; do
+        [ -z "$line" ] || grep -qF -- "$line" "$work/vlc.log" || {
+            cat "$work/vlc.log"; echo "the run did not log '$line'" >&2; exit 1; }
+    done <<<"${PLAYED_LOG:-}"
     echo "played through the module: mode ${expected[0]}, strength ${expected[1]}"
     exit 0
 fi
