@@ -4,13 +4,21 @@
  * frame through the stream layer, one stream per filter, so the parameters
  * may be smoothed across frames; chroma passes unchanged.
  *
- *   melt in.mp4 -filter zanfor mode=dark-curve strength=7 smoothing=25 \
+ *   melt in.mp4 -filter zanfor mode=dark-curve strength=7 smooth=25 \
  *       -consumer avformat:out.mp4
+ *
+ * The properties are the stream layer's settings, named, defaulted and
+ * checked by its vocabulary (strength and smooth may be animated). A
+ * property that looks like a misspelt setting or a value outside its rule
+ * is an error, shown at melt's default level, and the frames pass through
+ * unchanged. Look-ahead is turned off, with a warning: each frame goes on
+ * as soon as it is enhanced.
  *
  * The filter asks for planar 4:2:0, whose first plane is the luma, unless
  * the consumer asked for packed 4:2:2: then the luma is gathered from the
  * packed samples and put back, so neither format is converted for the
- * filter's sake. Frames outside 176x144 to 1920x1088 pass through.
+ * filter's sake. Frames of a size the stream layer does not take pass
+ * through.
  *
  * The stream must see the frames in order. Frames of one filter are
  * enhanced one at a time, and a frame that does not follow the previous one
@@ -21,10 +29,12 @@
 
 #include <framework/mlt.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "zanfor_host.h"
+#include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 /* What the filter keeps from frame to frame; owned by the filter's
  * properties, which free it with the filter. */
@@ -53,18 +63,100 @@ static int first_time(mlt_filter filter, const char *flag)
     return first;
 }
 
-/* The settings for this frame (strength and smoothing may be animated);
- * NULL, or the rule a value breaks. Called with the service locked. */
-static const char *frame_settings(mlt_filter filter, mlt_frame frame, ZanforStreamSettings *settings)
+/* Properties of every MLT filter that are not settings. */
+static const char *const generic_properties[] = { "in", "out", "track", "disable", "length" };
+
+/* Whether a property the filter does not know may be a misspelt setting:
+ * a name spelt like the settings (lower case and dashes), or a setting's
+ * key with underscores. MLT's own and other programs' properties (private
+ * ones start with "_", others hold ':' or '_') are left alone. */
+static int looks_like_a_setting(const char *name)
+{
+    const ZanforSettingInfo *info = zanfor_setting_find(name);
+    if (info != NULL)
+        return strcmp(info->name, name) != 0;
+    if (name[0] < 'a' || name[0] > 'z' || strspn(name, "abcdefghijklmnopqrstuvwxyz-") != strlen(name))
+        return 0;
+    for (size_t i = 0; i < sizeof(generic_properties) / sizeof(generic_properties[0]); i++) {
+        if (strcmp(name, generic_properties[i]) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+/* "mode, strength, smooth, active-area, edges, range, lookahead" */
+static void setting_names(char *text, size_t size)
+{
+    text[0] = '\0';
+    for (uint32_t id = 0; id < ZANFOR_SETTING_COUNT; id++) {
+        strncat(text, id > 0 ? ", " : "", size - strlen(text) - 1);
+        strncat(text, zanfor_setting_info(id)->name, size - strlen(text) - 1);
+    }
+}
+
+/* Logs a refusal once per filter and message. */
+static void refuse(mlt_filter filter, const char *message)
+{
+    char flag[256];
+    snprintf(flag, sizeof flag, "_zanfor_said %.240s", message);
+    if (first_time(filter, flag))
+        mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "%s: frames pass through unchanged\n", message);
+}
+
+/* One setting's value for this frame: a number's keyframes ("0=2;50=8")
+ * are read by MLT, everything else as typed. 0, or 1 after logging why
+ * not. */
+static int frame_setting(mlt_filter filter, mlt_frame frame, uint32_t id, uint32_t *value)
 {
     mlt_properties properties = MLT_FILTER_PROPERTIES(filter);
-    const mlt_position position = mlt_filter_get_position(filter, frame);
-    const mlt_position length = mlt_filter_get_length2(filter, frame);
-    return zanfor_host_settings(mlt_properties_get(properties, "mode"),
-                                mlt_properties_anim_get_int(properties, "strength", position, length),
-                                mlt_properties_anim_get_int(properties, "smoothing", position, length),
-                                mlt_properties_get(properties, "active-area"),
-                                mlt_properties_get(properties, "edges"), settings);
+    const ZanforSettingInfo *info = zanfor_setting_info(id);
+    const char *text = mlt_properties_get(properties, info->name);
+    char number[24], message[160];
+    if (info->kind == ZANFOR_SETTING_KIND_INTEGER && text != NULL && strchr(text, '=') != NULL) {
+        const int animated = mlt_properties_anim_get_int(properties, info->name,
+                                                         mlt_filter_get_position(filter, frame),
+                                                         mlt_filter_get_length2(filter, frame));
+        snprintf(number, sizeof number, "%d", animated);
+        text = number;
+    }
+    if (zanfor_setting_parse(id, text != NULL ? text : "", value, message, sizeof message) == 0)
+        return 0;
+    refuse(filter, message);
+    return 1;
+}
+
+/* The settings for this frame; false after logging every property that is
+ * refused. Look-ahead is turned off. Called with the service locked. */
+static int frame_settings(mlt_filter filter, mlt_frame frame, ZanforStreamSettings *settings)
+{
+    mlt_properties properties = MLT_FILTER_PROPERTIES(filter);
+    int refused = 0;
+    for (int i = 0; i < mlt_properties_count(properties); i++) {
+        const char *name = mlt_properties_get_name(properties, i);
+        if (name != NULL && looks_like_a_setting(name)) {
+            char names[160], message[240];
+            setting_names(names, sizeof names);
+            snprintf(message, sizeof message, "unknown property \"%s\": the settings are %s", name, names);
+            refuse(filter, message);
+            refused = 1;
+        }
+    }
+    zanfor_stream_default_settings(settings);
+    for (uint32_t id = 0; id < ZANFOR_SETTING_COUNT; id++) {
+        uint32_t value;
+        if (frame_setting(filter, frame, id, &value) == 0)
+            zanfor_setting_set(settings, id, value);
+        else
+            refused = 1;
+    }
+    if (settings->lookahead != ZANFOR_LOOKAHEAD_OFF) {
+        settings->lookahead = ZANFOR_LOOKAHEAD_OFF;
+        if (first_time(filter, "_zanfor_said_lookahead"))
+            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
+                    "lookahead=on is not available: the filter gives every frame back at once, "
+                    "so it smooths over earlier frames only\n");
+    }
+    return !refused;
 }
 
 /* Packed 4:2:2 holds Y0 U Y1 V: the luma is every second byte. Read and
@@ -119,15 +211,11 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
 {
     mlt_properties properties = MLT_FILTER_PROPERTIES(filter);
     ZanforStreamSettings settings;
-    const char *refused = frame_settings(filter, frame, &settings);
-    if (refused != NULL) {
-        if (first_time(filter, "_zanfor_said_settings"))
-            mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "%s: frames pass through unchanged\n", refused);
+    if (!frame_settings(filter, frame, &settings))
         return;
-    }
     if (settings.strength == 0)
         return;
-    if (width < 0 || height < 0 || !zanfor_host_size_accepted((uint32_t)width, (uint32_t)height)) {
+    if (width < 0 || height < 0 || !zanfor_stream_size_accepted((uint32_t)width, (uint32_t)height)) {
         if (first_time(filter, "_zanfor_said_size"))
             mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
                             "frames of %dx%d are outside %ux%u to %ux%u: they pass through unchanged\n",
@@ -204,11 +292,16 @@ mlt_filter filter_zanfor_init(mlt_profile profile, mlt_service_type type, const 
     if (filter == NULL)
         return NULL;
     mlt_properties properties = MLT_FILTER_PROPERTIES(filter);
-    mlt_properties_set(properties, "mode", arg != NULL ? arg : ZANFOR_HOST_DEFAULT_MODE_NAME);
-    mlt_properties_set_int(properties, "strength", ZANFOR_HOST_DEFAULT_STRENGTH);
-    mlt_properties_set_int(properties, "smoothing", ZANFOR_HOST_DEFAULT_SMOOTH);
-    mlt_properties_set(properties, "active-area", ZANFOR_HOST_DEFAULT_ACTIVE_AREA_NAME);
-    mlt_properties_set(properties, "edges", ZANFOR_HOST_DEFAULT_EDGES_NAME);
+    for (uint32_t setting = 0; setting < ZANFOR_SETTING_COUNT; setting++) {
+        const ZanforSettingInfo *info = zanfor_setting_info(setting);
+        if (info->kind == ZANFOR_SETTING_KIND_INTEGER)
+            mlt_properties_set_int(properties, info->name, (int)info->default_value);
+        else
+            mlt_properties_set(properties, info->name, zanfor_setting_value_name(setting, info->default_value));
+    }
+    /* melt -filter zanfor:dark-curve */
+    if (arg != NULL)
+        mlt_properties_set(properties, zanfor_setting_info(ZANFOR_SETTING_MODE)->name, arg);
     filter->process = filter_process;
     return filter;
 }

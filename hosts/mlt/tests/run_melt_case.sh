@@ -18,7 +18,7 @@
 # filter must name; with "-" the filter must give neither.
 #
 # CONSUMER "query" runs melt -query filter=zanfor instead and checks that the
-# metadata describes the filter and both properties.
+# metadata describes the filter and its properties.
 #
 # MLT_REPOSITORY replaces MLT's whole module set, so the test repository
 # holds links to the system's core and avformat modules beside the filter.
@@ -54,8 +54,9 @@ if [ "${consumer[0]}" = query ]; then
     timeout -k 5 60 "$MELT" -query filter=zanfor </dev/null >"$work/query.txt" 2>&1 || { cat "$work/query.txt"; exit 1; }
     for text in "identifier: zanfor" "license: BSD-2-Clause" "identifier: mode" "- dark-curve" \
                 "- black-stretch" "default: black-stretch" "identifier: strength" "minimum: 0" \
-                "maximum: 10" "default: 5" "identifier: smoothing" "maximum: 250" \
-                "identifier: active-area" "- auto" "identifier: edges" "- library"; do
+                "maximum: 10" "default: 5" "identifier: smooth" "maximum: 250" \
+                "identifier: active-area" "- auto" "identifier: edges" "- library" \
+                "identifier: range" "- limited" "identifier: lookahead"; do
         grep -qF -- "$text" "$work/query.txt" || {
             cat "$work/query.txt"; echo "melt -query does not show '$text'" >&2; exit 1; }
     done
