@@ -220,7 +220,7 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
             mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
                             "frames of %dx%d are outside %ux%u to %ux%u: they pass through unchanged\n",
                             width, height, ENHANCE_MIN_WIDTH, ENHANCE_MIN_HEIGHT,
-                            ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
+                            ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
         return;
     }
     if (format != mlt_image_yuv420p && format != mlt_image_yuv422) {

@@ -380,7 +380,7 @@ static int Open(vlc_object_t *object)
     if (sys->size_refused) {
         msg_Warn(filter, "pictures of %ux%u are outside %ux%u to %ux%u: they pass through unchanged",
                  fmt->i_visible_width, fmt->i_visible_height, ENHANCE_MIN_WIDTH,
-                 ENHANCE_MIN_HEIGHT, ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
+                 ENHANCE_MIN_HEIGHT, ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
     }
     msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u, smooth %u, active area %s, edges %s, "
             "range %s%s",
