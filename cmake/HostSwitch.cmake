@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
-# Every host module (GStreamer, VLC, MLT, OBS, Python) is switched the same
-# way: AUTO builds it when its development files are found, never in a
-# cross or Windows build (where pkg-config would describe the build
+# Every host module (GStreamer, VLC, MLT, OBS, Python, VapourSynth) is
+# switched the same way: AUTO builds it when its development files are
+# found, never in a cross or Windows build (where pkg-config would describe the build
 # machine); ON requires them; OFF skips it.
 
 # Declares the switch VAR, AUTO by default.

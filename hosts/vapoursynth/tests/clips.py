@@ -1,0 +1,108 @@
+# SPDX-License-Identifier: BSD-2-Clause
+"""Clips for the plugin's tests: made here as Y4M files (which the zanfor
+tool reads) and as VapourSynth clips with the same samples."""
+import ctypes
+import random
+
+
+class Video:
+    """8-bit 4:2:0 frames: each a (luma, u, v) triple of compact planes."""
+
+    def __init__(self, width, height, frames):
+        self.width, self.height, self.frames = width, height, frames
+
+    def y4m(self):
+        header = f"YUV4MPEG2 W{self.width} H{self.height} F25:1 Ip A1:1 C420jpeg\n".encode()
+        return header + b"".join(b"FRAME\n" + y + u + v for y, u, v in self.frames)
+
+
+def parse_y4m(data):
+    """Video from Y4M bytes of 8-bit 4:2:0 frames."""
+    end = data.index(b"\n")
+    fields = data[:end].split()
+    width = int(next(f[1:] for f in fields if f.startswith(b"W")))
+    height = int(next(f[1:] for f in fields if f.startswith(b"H")))
+    luma, chroma = width * height, ((width + 1) // 2) * ((height + 1) // 2)
+    frames, at = [], end + 1
+    while at < len(data):
+        at = data.index(b"\n", at) + 1
+        y = data[at:at + luma]
+        u = data[at + luma:at + luma + chroma]
+        v = data[at + luma + chroma:at + luma + 2 * chroma]
+        frames.append((y, u, v))
+        at += luma + 2 * chroma
+    return Video(width, height, frames)
+
+
+def _texture(width, height, seed):
+    """A diagonal ramp with noise: distinct thumbnails, a spread histogram."""
+    rng = random.Random(seed)
+    rows = []
+    for y in range(height):
+        noise = rng.randbytes(width)
+        rows.append(bytes(min(255, (x + y) * 200 // (width + height) + (noise[x] & 31)) for x in range(width)))
+    return b"".join(rows)
+
+
+def _tone(low, high):
+    """A table taking 0..255 onto low..high."""
+    return bytes(low + v * (high - low) // 255 for v in range(256))
+
+
+def _bars(luma, width, height, rows):
+    """Luma with near-black bars of this many rows at the top and bottom."""
+    black = b"\x10" * (width * rows)
+    return black + luma[width * rows:width * (height - rows)] + black
+
+
+def scenes(width=322, height=240, seed=1):
+    """Three scenes with cuts between them, a frame-to-frame flicker that
+    smoothing evens out, letterbox bars that appear with the second scene,
+    a flash right after the second cut, and a fade in the third scene."""
+    cw, ch = (width + 1) // 2, (height + 1) // 2
+    textures = [_texture(width, height, seed + s) for s in range(3)]
+    chroma = [random.Random(seed + 10 + p).randbytes(cw * ch).translate(_tone(100, 156)) for p in range(2)]
+    frames = []
+    for n in range(12):  # dark, low contrast, flickering
+        frames.append(textures[0].translate(_tone(20 + (n % 3) * 4, 110 + (n % 2) * 6)))
+    for n in range(12):  # brighter, inside bars
+        frames.append(_bars(textures[1].translate(_tone(60 + (n % 4) * 3, 200)), width, height, 24))
+    frames.append(b"\xf0" * (width * height))  # a flash
+    for n in range(11):  # fading out
+        frames.append(textures[2].translate(_tone(30, 230 - n * 12)))
+    return Video(width, height, [(y, chroma[0], chroma[1]) for y in frames])
+
+
+def to_clip(video, core, vs):
+    """A YUV420P8 clip with the video's samples."""
+    blank = core.std.BlankClip(format=vs.YUV420P8, width=video.width, height=video.height,
+                               length=len(video.frames), fpsnum=25, fpsden=1)
+
+    def fill(n, f):
+        out = f.copy()
+        for plane, samples in enumerate(video.frames[n]):
+            write_plane(out, plane, samples)
+        return out
+
+    return core.std.ModifyFrame(blank, blank, fill)
+
+
+def _plane_size(frame, plane):
+    """Chroma planes of 4:2:0 round up, as in Y4M."""
+    if plane:
+        return (frame.width + 1) // 2, (frame.height + 1) // 2
+    return frame.width, frame.height
+
+
+def write_plane(frame, plane, samples):
+    width, height = _plane_size(frame, plane)
+    base, stride = frame.get_write_ptr(plane).value, frame.get_stride(plane)
+    for y in range(height):
+        ctypes.memmove(base + y * stride, samples[y * width:(y + 1) * width], width)
+
+
+def read_plane(frame, plane):
+    """A compact copy of one 8-bit plane."""
+    width, height = _plane_size(frame, plane)
+    base, stride = frame.get_read_ptr(plane).value, frame.get_stride(plane)
+    return b"".join(ctypes.string_at(base + y * stride, width) for y in range(height))

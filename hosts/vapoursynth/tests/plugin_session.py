@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: BSD-2-Clause
+"""What the plugin's tests share: the core with the plugin autoloaded from
+the build tree, and the zanfor tool as the reference for the bytes."""
+import os
+import subprocess
+
+import vapoursynth as vs
+
+core = vs.core
+TOOL = os.environ["ZANFOR_TOOL"]
+
+
+def tool_options():
+    """The stream options `zanfor enhance` takes, by their keys."""
+    usage = subprocess.run([TOOL, "enhance", "--help"], capture_output=True, text=True, check=True).stdout
+    return {word[2:].replace("-", "_") for word in usage.split() if word.startswith("--")}
+
+
+# Comparisons pin the range on both sides where the tool has the option:
+# a clip made here carries no _ColorRange, and the tool's frames are full.
+PINNED = {"range": "full"}
+
+
+def tool_enhanced(source_path, output_path, settings):
+    """The tool's output file for these plugin settings."""
+    known = tool_options()
+    args = [TOOL, "enhance", str(source_path), str(output_path), "--quiet"]
+    for key, value in {**PINNED, **settings}.items():
+        if key in known:
+            args += ["--" + key.replace("_", "-"), str(value)]
+        else:
+            assert key in PINNED, f"the tool has no --{key}"
+    subprocess.run(args, check=True)
+    return output_path.read_bytes()
