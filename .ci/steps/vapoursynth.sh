@@ -31,8 +31,9 @@ cmake --preset default -B "$build" -DZANFOR_BUILD_VAPOURSYNTH=ON -DZANFOR_VAPOUR
 cmake --build "$build" --parallel 4 --target zanfor_vapoursynth zanfor
 ctest --test-dir "$build" --output-on-failure -R '^vapoursynth\.'
 
-# Installed, the plugin is autoloaded from the package's plugins folder.
-cmake --install "$build" >/dev/null
+# Installed with the library it needs, the plugin is autoloaded from the
+# package's plugins folder.
+for component in Runtime VapourSynth; do cmake --install "$build" --component "$component" >/dev/null; done
 env -u VAPOURSYNTH_EXTRA_PLUGIN_PATH "$venv_python" -c '
 import vapoursynth as vs
 clip = vs.core.zanfor.Enhance(vs.core.std.BlankClip(format=vs.YUV420P8), smooth=2)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """zanfor.Enhance through VapourSynth's Python API, against the zanfor tool."""
 import concurrent.futures
+import os
 import pathlib
 import tempfile
 import unittest
@@ -127,6 +128,20 @@ class EnhanceTest(unittest.TestCase):
                 with self.assertRaisesRegex(vs.Error, "^Enhance: " + message):
                     core.zanfor.Enhance(self.clip, **args)
         self.assertEqual(core.zanfor.Enhance(self.clip, mode="1").num_frames, self.clip.num_frames)
+
+    def test_the_front_ends_refusals(self):
+        """The cases every front end refuses (stream/tests/front_end_refusals.txt)."""
+        with open(os.environ["ZANFOR_FRONT_END_REFUSALS"]) as cases:
+            lines = [line.split() for line in cases if line.strip() and not line.startswith("#")]
+        for kind, option, value in lines:
+            key = option.replace("-", "_")
+            with self.subTest(kind=kind, key=key, value=value):
+                with self.assertRaises(vs.Error) as refused:
+                    core.zanfor.Enhance(self.clip, **{key: int(value) if value.isdigit() else value})
+                message = str(refused.exception)
+                self.assertIn(key, message)
+                if kind == "refused":
+                    self.assertRegex(message, f"^Enhance: invalid {key} '{value}': use ")
 
     def test_a_jump_far_past_the_judged_frames_is_refused(self):
         long = core.std.BlankClip(format=vs.GRAY8, width=176, height=144, length=50000)
