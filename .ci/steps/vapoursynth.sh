@@ -28,7 +28,7 @@ venv_python=$(pwd)/$build/venv/bin/python
 cmake --preset default -B "$build" -DZANFOR_BUILD_VAPOURSYNTH=ON -DZANFOR_VAPOURSYNTH_PYTHON="$venv_python" \
     -DZANFOR_BUILD_GSTREAMER=OFF -DZANFOR_BUILD_VLC=OFF -DZANFOR_BUILD_MLT=OFF -DZANFOR_BUILD_OBS=OFF \
     -DZANFOR_BUILD_PYTHON=OFF -DCMAKE_INSTALL_PREFIX="$(pwd)/$build/prefix"
-cmake --build "$build" --parallel 4 --target zanfor_vapoursynth zanfor
+cmake --build "$build" --parallel 4 --target zanfor_vapoursynth zanfor Zanfor_RizAzerIdez
 ctest --test-dir "$build" --output-on-failure -R '^vapoursynth\.'
 
 # Installed with the library it needs, the plugin is autoloaded from the
