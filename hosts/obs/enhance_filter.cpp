@@ -94,7 +94,7 @@ void note(EnhanceFilter &filter, Refusal refusal, const FormatRule &rule, const 
         blog(LOG_WARNING,
              "[zanfor-obs] '%s': %ux%u frames pass through unchanged (sizes %ux%u to %ux%u are enhanced)",
              source, frame.width, frame.height, ENHANCE_MIN_WIDTH, ENHANCE_MIN_HEIGHT,
-             ENHANCE_MAX_WIDTH, ENHANCE_MAX_HEIGHT);
+             ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
         return;
     case Refusal::plane:
         blog(LOG_WARNING, "[zanfor-obs] '%s': %s %ux%u frames with line size %u pass through unchanged",
@@ -105,8 +105,7 @@ void note(EnhanceFilter &filter, Refusal refusal, const FormatRule &rule, const 
 
 bool size_accepted(const obs_source_frame &frame)
 {
-    return frame.width >= ENHANCE_MIN_WIDTH && frame.width <= ENHANCE_MAX_WIDTH &&
-           frame.height >= ENHANCE_MIN_HEIGHT && frame.height <= ENHANCE_MAX_HEIGHT;
+    return zanfor_stream_size_accepted(frame.width, frame.height) != 0;
 }
 
 Refusal enhance(EnhanceFilter &filter, const FormatRule &rule, obs_source_frame &frame)

@@ -1,120 +1,111 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "filter_settings.h"
 
-#include "zanfor_rizazeridez.h"
-
-#include <algorithm>
-#include <span>
+#include <array>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace zanfor_obs {
 namespace {
 
-// One named value of a list setting: what OBS stores, the text the dialog
-// shows (a key of data/locale/*.ini) and what the stream layer takes.
-struct Choice {
-    const char *value;
-    const char *label;
-    uint32_t code;
+// The settings the filter offers, in the dialog's order, under the
+// vocabulary's keys (with underscores). Look-ahead is not among them: OBS
+// shows every frame as soon as the filter returns it.
+constexpr std::array<ZanforSettingId, 6> offered{
+    ZANFOR_SETTING_MODE,        ZANFOR_SETTING_STRENGTH, ZANFOR_SETTING_SMOOTH,
+    ZANFOR_SETTING_ACTIVE_AREA, ZANFOR_SETTING_EDGES,    ZANFOR_SETTING_RANGE,
 };
 
-constexpr Choice modes[] = {
-    {"black-stretch", "Mode.BlackStretch", ENHANCE_MODE_BLACK_STRETCH},
-    {"dark-curve", "Mode.DarkCurve", ENHANCE_MODE_DARK_CURVE},
-};
-constexpr Choice active_areas[] = {
-    {"full", "ActiveArea.Full", ZANFOR_ACTIVE_AREA_FULL},
-    {"auto", "ActiveArea.Auto", ZANFOR_ACTIVE_AREA_AUTO},
-};
-constexpr Choice edges[] = {
-    {"whole", "Edges.Whole", ZANFOR_EDGES_WHOLE},
-    {"library", "Edges.Library", ZANFOR_EDGES_LIBRARY},
-};
-
-constexpr const char *key_mode = "mode";
-constexpr const char *key_strength = "strength";
-constexpr const char *key_smooth = "smooth";
-constexpr const char *key_active_area = "active_area";
-constexpr const char *key_edges = "edges";
-
-ZanforStreamSettings stream_defaults()
+const ZanforSettingInfo &info_of(ZanforSettingId id)
 {
-    ZanforStreamSettings defaults;
-    zanfor_stream_default_settings(&defaults);
-    return defaults;
+    return *zanfor_setting_info(id);
 }
 
-const char *value_of(std::span<const Choice> choices, uint32_t code)
+// "mode, strength, smooth, active_area, edges, range"
+std::string offered_keys()
 {
-    for (const Choice &choice : choices) {
-        if (choice.code == code)
-            return choice.value;
-    }
-    return choices.front().value;
+    std::string keys;
+    for (const ZanforSettingId id : offered)
+        keys += (keys.empty() ? "" : ", ") + std::string(info_of(id).key);
+    return keys;
 }
 
-uint32_t code_of(std::span<const Choice> choices, const char *value, uint32_t fallback)
+bool is_offered(std::string_view key)
 {
-    for (const Choice &choice : choices) {
-        if (value && std::string_view(value) == choice.value)
-            return choice.code;
-    }
-    return fallback;
+    for (const ZanforSettingId id : offered)
+        if (key == info_of(id).key)
+            return true;
+    return false;
 }
 
-uint32_t clamped(long long value, uint32_t high)
+// The stored value as text, as a scene file or a script may have set it.
+std::string stored_text(obs_data_t *settings, const ZanforSettingInfo &info)
 {
-    return static_cast<uint32_t>(std::clamp<long long>(value, 0, high));
-}
-
-void add_list(obs_properties_t *props, const char *key, const char *label,
-              std::span<const Choice> choices)
-{
-    obs_property_t *list = obs_properties_add_list(props, key, obs_module_text(label),
-                                                   OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-    for (const Choice &choice : choices)
-        obs_property_list_add_string(list, obs_module_text(choice.label), choice.value);
+    if (info.kind == ZANFOR_SETTING_KIND_INTEGER)
+        return std::to_string(obs_data_get_int(settings, info.key));
+    const char *text = obs_data_get_string(settings, info.key);
+    return text != nullptr ? text : "";
 }
 
 } // namespace
 
 void set_default_settings(obs_data_t *settings)
 {
-    const ZanforStreamSettings defaults = stream_defaults();
-    obs_data_set_default_string(settings, key_mode, value_of(modes, defaults.mode));
-    obs_data_set_default_int(settings, key_strength, defaults.strength);
-    obs_data_set_default_int(settings, key_smooth, defaults.smooth_frames);
-    obs_data_set_default_string(settings, key_active_area,
-                                value_of(active_areas, defaults.active_area));
-    obs_data_set_default_string(settings, key_edges, value_of(edges, defaults.edges));
+    for (const ZanforSettingId id : offered) {
+        const ZanforSettingInfo &info = info_of(id);
+        if (info.kind == ZANFOR_SETTING_KIND_INTEGER)
+            obs_data_set_default_int(settings, info.key, info.default_value);
+        else
+            obs_data_set_default_string(settings, info.key,
+                                        zanfor_setting_value_name(id, info.default_value));
+    }
 }
 
 obs_properties_t *make_properties()
 {
     obs_properties_t *props = obs_properties_create();
-    add_list(props, key_mode, "Mode", modes);
-    obs_properties_add_int_slider(props, key_strength, obs_module_text("Strength"), 0,
-                                  ENHANCE_STRENGTH_MAX, 1);
-    obs_property_t *smooth = obs_properties_add_int(props, key_smooth, obs_module_text("Smooth"),
-                                                    0, ZANFOR_STREAM_MAX_SMOOTH, 1);
-    obs_property_int_set_suffix(smooth, obs_module_text("Smooth.Suffix"));
-    obs_property_set_long_description(smooth, obs_module_text("Smooth.Description"));
-    add_list(props, key_active_area, "ActiveArea", active_areas);
-    add_list(props, key_edges, "Edges", edges);
+    for (const ZanforSettingId id : offered) {
+        const ZanforSettingInfo &info = info_of(id);
+        obs_property_t *property;
+        if (info.kind == ZANFOR_SETTING_KIND_INTEGER) {
+            property = obs_properties_add_int_slider(props, info.key, info.label, static_cast<int>(info.minimum),
+                                                     static_cast<int>(info.maximum), 1);
+        } else {
+            property = obs_properties_add_list(props, info.key, info.label, OBS_COMBO_TYPE_LIST,
+                                               OBS_COMBO_FORMAT_STRING);
+            for (uint32_t c = 0; c < info.choice_count; ++c)
+                obs_property_list_add_string(property, info.choices[c].label, info.choices[c].name);
+        }
+        obs_property_set_long_description(property, info.description);
+    }
     return props;
 }
 
 ZanforStreamSettings read_settings(obs_data_t *settings)
 {
-    const ZanforStreamSettings defaults = stream_defaults();
-    ZanforStreamSettings read = defaults;
-    read.mode = code_of(modes, obs_data_get_string(settings, key_mode), defaults.mode);
-    read.strength = clamped(obs_data_get_int(settings, key_strength), ENHANCE_STRENGTH_MAX);
-    read.smooth_frames = clamped(obs_data_get_int(settings, key_smooth), ZANFOR_STREAM_MAX_SMOOTH);
-    read.active_area = static_cast<ZanforActiveArea>(
-        code_of(active_areas, obs_data_get_string(settings, key_active_area), defaults.active_area));
-    read.edges = static_cast<ZanforEdges>(
-        code_of(edges, obs_data_get_string(settings, key_edges), defaults.edges));
+    for (obs_data_item_t *item = obs_data_first(settings); item != nullptr; obs_data_item_next(&item)) {
+        const char *key = obs_data_item_get_name(item);
+        if (key != nullptr && !is_offered(key))
+            blog(LOG_WARNING, "[zanfor-obs] unknown setting \"%s\": the settings are %s", key,
+                 offered_keys().c_str());
+    }
+    ZanforStreamSettings read;
+    zanfor_stream_default_settings(&read);
+    for (const ZanforSettingId id : offered) {
+        const ZanforSettingInfo &info = info_of(id);
+        const std::string text = stored_text(settings, info);
+        uint32_t value = 0;
+        char message[160];
+        if (zanfor_setting_parse(id, text.c_str(), &value, message, sizeof message) == 0) {
+            zanfor_setting_set(&read, id, value);
+        } else {
+            blog(LOG_WARNING, "[zanfor-obs] %s (%s takes its default, %s)", message, info.key,
+                 info.kind == ZANFOR_SETTING_KIND_INTEGER
+                     ? std::to_string(info.default_value).c_str()
+                     : zanfor_setting_value_name(id, info.default_value));
+        }
+    }
     return read;
 }
 

@@ -6,12 +6,15 @@
 #include "obs_data.h"
 #include "obs_session.h"
 #include "test_frames.h"
+#include "zanfor_stream.h"
 
 #include <gtest/gtest.h>
 #include <obs.h>
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,8 +68,8 @@ TEST(ObsModule, RegistersTheFilterWithItsNameAndSettings)
         const char *key;
         std::vector<std::string> values;
     };
-    for (const List &list : {List{"mode", {"black-stretch", "dark-curve"}},
-                             List{"active_area", {"full", "auto"}}, List{"edges", {"whole", "library"}}}) {
+    for (const List &list : {List{"mode", {"dark-curve", "black-stretch"}}, List{"active_area", {"full", "auto"}},
+                             List{"edges", {"whole", "library"}}, List{"range", {"auto", "full", "limited"}}}) {
         obs_property_t *property = obs_properties_get(props, list.key);
         ASSERT_NE(property, nullptr) << list.key;
         std::vector<std::string> values;
@@ -80,6 +83,8 @@ TEST(ObsModule, RegistersTheFilterWithItsNameAndSettings)
         EXPECT_EQ(obs_property_int_min(property), 0) << key;
         EXPECT_EQ(obs_property_int_max(property), high) << key;
     }
+    // OBS shows each frame at once: no look-ahead.
+    EXPECT_EQ(obs_properties_get(props, "lookahead"), nullptr);
     obs_properties_destroy(props);
 }
 
@@ -193,8 +198,8 @@ TEST(ObsFilter, OtherFormatsAndSizesPassThroughWithOneLogLine)
         uint32_t width, height;
     };
     const Case cases[] = {
-        {VIDEO_FORMAT_I420, 174, 144},  {VIDEO_FORMAT_I420, 176, 142},  {VIDEO_FORMAT_I420, 1922, 1080},
-        {VIDEO_FORMAT_NV12, 1920, 1090}, {VIDEO_FORMAT_YUY2, 160, 120}, {VIDEO_FORMAT_BGRA, 320, 240},
+        {VIDEO_FORMAT_I420, 174, 144},  {VIDEO_FORMAT_I420, 176, 142},  {VIDEO_FORMAT_I420, 8194, 144},
+        {VIDEO_FORMAT_NV12, 176, 4354}, {VIDEO_FORMAT_YUY2, 160, 120}, {VIDEO_FORMAT_BGRA, 320, 240},
         {VIDEO_FORMAT_RGBA, 320, 240},  {VIDEO_FORMAT_P010, 320, 240},  {VIDEO_FORMAT_I010, 320, 240},
     };
     const ObsData data(FilterSettings{"black-stretch", 10, 0, "full", "whole"});
@@ -210,6 +215,44 @@ TEST(ObsFilter, OtherFormatsAndSizesPassThroughWithOneLogLine)
         }
         EXPECT_EQ(zanfor_lines(take_log()), 1u) << what;
     }
+}
+
+// The cases every front end refuses out loud (stream/tests), stored under
+// OBS's keys as a scene file or a script may store them: each gives a
+// warning in OBS's log naming the key, and the filter runs with the rest.
+TEST(ObsFilter, WarnsOfTheFrontEndsSettingCases)
+{
+    std::ifstream cases(ZANFOR_FRONT_END_REFUSALS);
+    ASSERT_TRUE(cases.good()) << ZANFOR_FRONT_END_REFUSALS;
+    int count = 0;
+    for (std::string line; std::getline(cases, line);) {
+        std::istringstream fields(line);
+        std::string kind, option, value;
+        if (!(fields >> kind >> option >> value) || kind.starts_with("#"))
+            continue;
+        SCOPED_TRACE(line);
+        ++count;
+        std::string key = option;
+        std::replace(key.begin(), key.end(), '-', '_');
+        const ObsData data(FilterSettings{});
+        if (value.find_first_not_of("0123456789") == std::string::npos)
+            obs_data_set_int(data.get(), key.c_str(), std::stoll(value));
+        else
+            obs_data_set_string(data.get(), key.c_str(), value.c_str());
+        take_log();
+        Chain chain(data.get());
+        std::string expected = "unknown setting \"" + key + "\": the settings are mode, strength, smooth,";
+        if (kind != "unknown") {
+            const ZanforSettingInfo *info = zanfor_setting_find(key.c_str());
+            ASSERT_NE(info, nullptr);
+            expected = "invalid " + option + " '" + value + "': use " + info->rule + " (" + key + " takes its default";
+        }
+        const std::vector<std::string> log = take_log();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [&](const std::string &text) { return text.find(expected) != std::string::npos; }))
+            << expected;
+    }
+    EXPECT_GT(count, 0);
 }
 
 // obs_source_update between two frames: the frame before has the old
