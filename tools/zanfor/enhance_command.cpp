@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "frame_pipeline.h"
+#include "frame_range.h"
 #include "output_file.h"
 #include "progress.h"
 #include "stop_signal.h"
@@ -27,6 +28,9 @@ const char* const kEnhanceUsage =
     "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
     "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
     "  --threads N       frames enhanced at once (default 0: one per processor, at most 8)\n"
+    "  --frames A:B      only frames A to B - 1 (A: from A on), for a file enhanced\n"
+    "                    in chunks: each chunk from a split point (zanfor scenes) to\n"
+    "                    the next gives the frames of one whole run\n"
     ZANFOR_STREAM_OPTIONS_USAGE
     "  -q, --quiet       no progress line\n"
     "\n"
@@ -60,7 +64,7 @@ Ring ring_for(unsigned workers, std::size_t frame_bytes) {
 }  // namespace
 
 int run_enhance(const Args& args) {
-    std::set<std::string> value_options{"mode", "strength", "size", "format", "threads"};
+    std::set<std::string> value_options{"mode", "strength", "size", "format", "threads", "frames"};
     value_options.merge(stream_option_names());
     const Arguments arguments = parse_arguments(args, value_options, {"quiet", "help"});
     if (arguments.has("help")) {
@@ -89,7 +93,9 @@ int run_enhance(const Args& args) {
     // Planes that are never changed go from a file to the output without
     // being read into this process.
     in.set_pass_through(true);
-    const auto input = open_frame_input(in, raw);
+    auto input = open_frame_input(in, raw);
+    if (const auto frames = arguments.value("frames"))
+        input = frames_in_range(std::move(input), parse_frame_range(*frames), in.name());
     refuse_other_format_name(arguments.operands[1], input->format_name());
     OutputFile out(arguments.operands[1], &in.identity());
     const auto output = input->make_output(out);

@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "  enhance IN OUT [--mode M] [--strength S]\n"
     "                                         enhance every frame of IN into OUT\n"
     "  inspect IN [--strength S] [--json]     per-frame statistics and parameters of both modes\n"
+    "  scenes IN [--json]                     the frames where a run may be split\n"
     "  compare IN OUT.png [--frame N] [--strength S]\n"
     "                                         one picture: original, mode 1, mode 2,\n"
     "                                         with histograms and tone curves\n"
@@ -49,6 +50,7 @@ int print_version() {
 int dispatch(const std::string& command, const Args& args) {
     if (command == "enhance") return run_enhance(args);
     if (command == "inspect") return run_inspect(args);
+    if (command == "scenes") return run_scenes(args);
     if (command == "compare") return run_compare(args);
     if (command == "demo") return run_demo(args);
     if (command == "--help" || command == "-h" || command == "help") {
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
         return dispatch(argv[1], args);
     } catch (const UsageError& error) {
         const std::string command = argv[1];
-        const bool known = command == "enhance" || command == "inspect" || command == "compare" || command == "demo";
+        const bool known = command == "enhance" || command == "inspect" || command == "scenes" ||
+                           command == "compare" || command == "demo";
         std::fprintf(stderr, "zanfor: %s\nTry 'zanfor %s--help'.\n", error.what(), known ? (command + " ").c_str() : "");
         return kExitUsage;
     } catch (const ToolError& error) {
