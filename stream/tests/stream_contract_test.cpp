@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryCase{"strength_0", 200, 150, 200, 2, 0, -1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Strength 0 changes no sample of any value, in any column (the last
+// width mod 8 too, whatever the edges), and its plan's map is the identity.
+TEST(StreamContract, StrengthZeroChangesNoSample) {
+    constexpr uint32_t kWidth = 203, kHeight = 150;  // 203 = 25 groups of 8 and 3
+    Plane in(std::size_t{kWidth} * kHeight);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7 + i / kWidth);
+    for (uint32_t mode = 1; mode <= 2; ++mode) {
+        for (const ZanforEdges edges : {ZANFOR_EDGES_WHOLE, ZANFOR_EDGES_LIBRARY}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " edges " + std::to_string(edges));
+            const ZanforStreamSettings settings = settings_for(mode, 0, 0, ZANFOR_ACTIVE_AREA_FULL, edges);
+            ZanforStream* s = zanfor_stream_new(&settings);
+            ASSERT_NE(s, nullptr);
+            Plane out = in;
+            ZanforFramePlan plan;
+            ASSERT_EQ(zanfor_stream_process(s, out.data(), kWidth, kWidth, kHeight, &plan), 0);
+            EXPECT_EQ(out, in);
+            for (unsigned v = 0; v < 256; ++v) EXPECT_EQ(plan.map[v], v) << "map[" << v << "]";
+            zanfor_stream_free(s);
+        }
+    }
+}
+
 // Smoothed mode-1 parameters need not be a pair that one frame would give:
 // groups of 8 are still rewritten only where the library's gate opens, and
 // with whole edges the samples after the last group count as one more group.
