@@ -34,6 +34,7 @@ ctest --test-dir "$build" --output-on-failure -R '^vapoursynth\.'
 # Installed with the library it needs, the plugin is autoloaded from the
 # package's plugins folder.
 for component in Runtime VapourSynth; do cmake --install "$build" --component "$component" >/dev/null; done
+
 env -u VAPOURSYNTH_EXTRA_PLUGIN_PATH "$venv_python" -c '
 import vapoursynth as vs
 clip = vs.core.zanfor.Enhance(vs.core.std.BlankClip(format=vs.YUV420P8), smooth=2)

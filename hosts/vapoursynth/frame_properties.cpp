@@ -11,9 +11,13 @@ ZanforPlane plane_of(const VSFrame* frame, uint8_t* base, const VSAPI* vsapi) {
     const VSVideoFormat* format = vsapi->getVideoFrameFormat(frame);
     const VSMap* properties = vsapi->getFramePropertiesRO(frame);
     int missing = 0;
-    const int64_t range = vsapi->mapGetInt(properties, "_ColorRange", 0, &missing);
+    // API 4.0's _ColorRange (0 full, 1 limited), which the core gives a
+    // plugin of that API, or the later _Range (1 full, 0 limited).
     ZanforRange plane_range = ZANFOR_RANGE_AUTO;
-    if (!missing) plane_range = range == 1 ? ZANFOR_RANGE_LIMITED : ZANFOR_RANGE_FULL;
+    const int64_t color_range = vsapi->mapGetInt(properties, "_ColorRange", 0, &missing);
+    if (!missing) plane_range = color_range == 1 ? ZANFOR_RANGE_LIMITED : ZANFOR_RANGE_FULL;
+    const int64_t range = vsapi->mapGetInt(properties, "_Range", 0, &missing);
+    if (!missing) plane_range = range == 0 ? ZANFOR_RANGE_LIMITED : ZANFOR_RANGE_FULL;
     const int64_t field_based = vsapi->mapGetInt(properties, "_FieldBased", 0, &missing);
     return ZanforPlane{base,
                        static_cast<uint32_t>(vsapi->getStride(frame, 0)),

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What zanfor.Enhance reads from a frame's properties and writes into them.
 //
-// Read: _ColorRange (0 full, 1 limited) is the plane's range, taken when
-// the range setting is auto; _FieldBased (1 or 2) makes it interlaced.
+// Read: _ColorRange (0 full, 1 limited) or _Range (1 full, 0 limited) is
+// the plane's range, taken when the range setting is auto; _FieldBased (1
+// or 2) makes it interlaced.
 // Written: the applied parameters (_ZanforThreshold for dark-curve,
 // _ZanforBlackLevel for black-stretch, and _ZanforGain), the judged
 // rectangle (_ZanforActiveArea: x, y, width, height), whether the run may

@@ -75,34 +75,39 @@ def scenes(width=322, height=240, seed=1):
 
 def to_clip(video, core, vs):
     """A YUV420P8 clip with the video's samples."""
-    blank = core.std.BlankClip(format=vs.YUV420P8, width=video.width, height=video.height,
-                               length=len(video.frames), fpsnum=25, fpsden=1)
+    return planes_clip(core, vs, vs.YUV420P8, video.width, video.height, video.frames)
+
+
+def planes_clip(core, vs, format_id, width, height, frames):
+    """A clip of this format whose frame n has the compact planes frames[n]
+    (16-bit words in the machine's order above 8 bits)."""
+    blank = core.std.BlankClip(format=format_id, width=width, height=height, length=len(frames),
+                               fpsnum=25, fpsden=1)
 
     def fill(n, f):
         out = f.copy()
-        for plane, samples in enumerate(video.frames[n]):
+        for plane, samples in enumerate(frames[n]):
             write_plane(out, plane, samples)
         return out
 
     return core.std.ModifyFrame(blank, blank, fill)
 
 
-def _plane_size(frame, plane):
-    """Chroma planes of 4:2:0 round up, as in Y4M."""
-    if plane:
-        return (frame.width + 1) // 2, (frame.height + 1) // 2
-    return frame.width, frame.height
+def _row_bytes_and_rows(frame, plane):
+    f = frame.format
+    shift_w, shift_h = (f.subsampling_w, f.subsampling_h) if plane else (0, 0)
+    return (frame.width >> shift_w) * f.bytes_per_sample, frame.height >> shift_h
 
 
 def write_plane(frame, plane, samples):
-    width, height = _plane_size(frame, plane)
+    row, rows = _row_bytes_and_rows(frame, plane)
     base, stride = frame.get_write_ptr(plane).value, frame.get_stride(plane)
-    for y in range(height):
-        ctypes.memmove(base + y * stride, samples[y * width:(y + 1) * width], width)
+    for y in range(rows):
+        ctypes.memmove(base + y * stride, samples[y * row:(y + 1) * row], row)
 
 
 def read_plane(frame, plane):
-    """A compact copy of one 8-bit plane."""
-    width, height = _plane_size(frame, plane)
+    """A compact copy of one plane."""
+    row, rows = _row_bytes_and_rows(frame, plane)
     base, stride = frame.get_read_ptr(plane).value, frame.get_stride(plane)
-    return b"".join(ctypes.string_at(base + y * stride, width) for y in range(height))
+    return b"".join(ctypes.string_at(base + y * stride, row) for y in range(rows))

@@ -2,12 +2,18 @@
 """What the plugin's tests share: the core with the plugin autoloaded from
 the build tree, and the zanfor tool as the reference for the bytes."""
 import os
+import pathlib
 import subprocess
 
 import vapoursynth as vs
 
 core = vs.core
 TOOL = os.environ["ZANFOR_TOOL"]
+
+# An installed copy autoloaded first would be tested instead of the build's.
+_loaded = pathlib.Path(core.zanfor.plugin_path).parent
+assert _loaded == pathlib.Path(os.environ["VAPOURSYNTH_EXTRA_PLUGIN_PATH"]), (
+    f"the zanfor plugin was loaded from {_loaded}, not from the build tree: remove that copy")
 
 
 def tool_options():
