@@ -8,6 +8,9 @@ flag bits are clear the sizes are folded: width = 176 + w % 1745,
 height = 144 + h % 945 (flag bits 0x02) or 144 + h % 9 (0x01, 0x03), and
 stride = width + pad % 65 (or % 4097 with flag 0x08).
 
+fuzz_stream input: described at the top of fuzz/fuzz_stream.cpp; the
+helpers below write its settings and frames.
+
 fuzz_media_readers input: a flags byte (0x01 read from a pipe, 0x02 raw
 YUV with the layout (flags >> 2) & 7: 4:2:0, 4:2:2, 4:4:4, grey, 4:1:1,
 4:4:4 with alpha), for raw YUV two size bytes, then the file's bytes.
@@ -119,8 +122,72 @@ def media_seeds():
     }
 
 
+PROCESS, SPLIT, PUSH, REAPPLY, DAMAGE, GARBAGE, RESET, SETTINGS, FINISH, ELSEWHERE = range(10)
+STRAY = 0x80
+
+
+def settings(mode=2, strength=5, smooth=0, area=0, edges=0, range_=0, lookahead=0):
+    """The 7 settings bytes of fuzz_stream; pass STRAY | n for a value
+    outside a setting's rule."""
+    return bytes([mode - 1 if mode in (1, 2) else mode, strength, smooth, area, edges, range_, lookahead])
+
+
+def frame(width=176, height=144, pad=0, bits=8, large=False, trailing=False, limited=False, interlaced=False,
+          content=0, bars=0):
+    """The 11 frame bytes of fuzz_stream: small frames are 176 + w % 200
+    by 144 + h % 120, large ones 176 + w % 1755 by 144 + h % 949; the
+    stride is the row's bytes - 1 + pad % 42."""
+    w, h = width - 176, height - 144
+    assert (w < 200 and h < 120) or large
+    depth = 0 if bits == 8 else (0x08 | (bits - 9))
+    flags = (2 if limited else 0) | (8 if interlaced else 0) | (0x10 if trailing else 0)
+    return bytes([15 if large else 0, w & 0xFF, w >> 8, h & 0xFF, h >> 8, pad, depth, flags,
+                  content & 0xFF, content >> 8, bars])
+
+
+def stream_seeds():
+    rng = random.Random(7)
+    dark = bytes(rng.randrange(48) for _ in range(997))
+    noise = bytes(rng.randrange(256) for _ in range(1009))
+    bars_on_off = b"".join(bytes([PROCESS]) + frame(356, 200, pad=1, content=i, bars=(1 | 10 << 2) if i % 3 else 0)
+                           for i in range(8))
+    return {
+        "process_library": settings(1, 7, 0, 0, 1) + b"".join(bytes([PROCESS]) + frame(content=i) for i in range(4))
+        + dark,
+        "split_smoothed": settings(2, 8, 5, 1, 0) + b"".join(bytes([SPLIT]) + frame(353, 145, pad=41, content=i)
+                                                              for i in range(6)) + noise,
+        "bars_on_and_off": settings(2, 9, 4, 1, 0) + bars_on_off + dark,
+        "pillarbox": settings(1, 10, 3, 1, 0) + b"".join(bytes([SPLIT]) + frame(370, 150, bars=2 | 12 << 2)
+                                                         for _ in range(4)) + dark,
+        "reset_and_settings": settings(2, 5, 8) + bytes([PROCESS]) + frame() + bytes([RESET, PROCESS]) + frame(200, 150)
+        + bytes([SETTINGS]) + settings(1, 3, 2, 0, 1) + bytes([PROCESS]) + frame(200, 150) + bytes([SETTINGS])
+        + settings(STRAY | 1, STRAY | 2, STRAY, STRAY | 3, STRAY, STRAY | 1, STRAY) + bytes([SPLIT]) + frame()
+        + noise,
+        "stray_settings_each": b"".join(bytes([SETTINGS]) + settings(**{k: STRAY | 5})
+                                        for k in ("mode", "strength", "smooth", "area", "edges", "range_",
+                                                  "lookahead")).join([settings(), bytes([PROCESS]) + frame()])
+        + dark,
+        "damaged_plans": settings(1, 6) + bytes([SPLIT]) + frame(300, 200) + b"".join(
+            bytes([DAMAGE, i, 1 << (i % 8)]) for i in range(0, 49, 3)) + bytes([DAMAGE, 5, 0]) + dark,
+        "garbage_and_stale": settings() + bytes([GARBAGE]) + noise[:16] + bytes([SPLIT]) + frame(250, 160)
+        + bytes([ELSEWHERE]) + frame(250, 160, content=9) + bytes([ELSEWHERE]) + frame(251, 160) + bytes([REAPPLY])
+        + dark,
+        "short_stride_and_depths": settings() + bytes([PROCESS]) + frame(pad=0) + bytes([PROCESS])
+        + frame(200, 150, pad=0, bits=10) + bytes([PUSH]) + frame(200, 150, pad=3, bits=16, limited=True)
+        + bytes([PROCESS]) + frame(180, 150, pad=2, limited=True, interlaced=True) + noise,
+        "lookahead_push_pop": settings(2, 7, 6, 0, 0, 0, 1) + b"".join(bytes([PUSH]) + frame(content=i)
+                                                                      for i in range(6)) + bytes([FINISH, PUSH])
+        + frame() + dark,
+        "largest_frames": settings(1, 5) + bytes([PROCESS]) + frame(1920, 1088, large=True, trailing=True)
+        + bytes([PROCESS]) + frame(1930, 1092, large=True) + noise,
+        "wide_grid_edges": settings(2, 10, 0, 0, 0) + b"".join(bytes([SPLIT]) + frame(w, 144 + w % 100, pad=w % 41,
+                                                                                       trailing=w % 2 == 1)
+                                                               for w in (352, 353, 359, 361, 375)) + noise,
+    }
+
+
 for target, seeds in (("fuzz_contrast_enhance", contrast_seeds()), ("fuzz_version", version_seeds()),
-                      ("fuzz_media_readers", media_seeds())):
+                      ("fuzz_media_readers", media_seeds()), ("fuzz_stream", stream_seeds())):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():

@@ -37,10 +37,9 @@ void apply_row_tails(const ZanforFramePlan& plan, const Plane& area) {
     }
 }
 
-void apply_library_plane(const ZanforFramePlan& plan, uint8_t* base, uint32_t stride) {
+void apply_library_plane(const KernelTable& kernels, const ZanforFramePlan& plan, uint8_t* base, uint32_t stride) {
     const Plane area{base + static_cast<std::size_t>(plan.area_y) * stride + plan.area_x, stride, plan.area_width,
                      plan.area_height};
-    const KernelTable& kernels = active_kernels();
     if (plan.mode == 1) {
         kernels.dark_curve_rewrite(area, static_cast<uint8_t>(plan.applied.threshold_or_black),
                                    static_cast<int16_t>(plan.applied.gain));
@@ -117,14 +116,19 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
 
 }  // namespace
 
-void apply_plan_with(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane) {
+void apply_plan_with(const FramePasses& passes, const KernelTable& kernels, const ZanforFramePlan& plan,
+                     const ZanforPlane& plane) {
     if ((plan.strength & 0xFFu) == 0) return;
     // t = 0 opens no group, as in the library.
     if (plan.mode == 1 && plan.applied.threshold_or_black == 0) return;
     if (plane.bits == 8 && plan.range == ZANFOR_RANGE_FULL && decimation(plane.width, plane.height) == 1)
-        apply_library_plane(plan, static_cast<uint8_t*>(plane.base), plane.stride);
+        apply_library_plane(kernels, plan, static_cast<uint8_t*>(plane.base), plane.stride);
     else
         apply_through_view(passes, plan, plane);
+}
+
+void apply_plan_with(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane) {
+    apply_plan_with(passes, active_kernels(), plan, plane);
 }
 
 void apply_plan(const ZanforFramePlan& plan, const ZanforPlane& plane) {

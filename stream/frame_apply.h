@@ -31,8 +31,11 @@ namespace zanfor::stream {
 // The plane has the plan's size and depth, and the plan is sound.
 void apply_plan(const ZanforFramePlan& plan, const ZanforPlane& plane);
 
-// The same through the given passes (tests compare every path).
+// The same through the given passes (tests compare every path), and the
+// library's passes of one path for frames the library takes as they are.
 struct FramePasses;
 void apply_plan_with(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane);
+void apply_plan_with(const FramePasses& passes, const KernelTable& kernels, const ZanforFramePlan& plan,
+                     const ZanforPlane& plane);
 
 }  // namespace zanfor::stream
