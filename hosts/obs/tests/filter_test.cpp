@@ -12,11 +12,15 @@
 #include <obs.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zanfor_obs_test {
@@ -313,4 +317,71 @@ TEST(ObsFilter, NewSceneWhenDeactivatedOrReshaped)
 }
 
 } // namespace
+} // namespace zanfor_obs_test
+
+namespace zanfor_obs_test {
+
+// Settings changed on libobs's graphics thread, as its deferred updates
+// are, while frames go through on its video thread: each frame gets the
+// whole of one of the settings, never the mode of one and the strength of
+// another. Run under ThreadSanitizer too (label concurrency). The updates
+// are queued to the graphics thread because obs_source_update itself writes
+// the source's obs_data on the calling thread while the graphics thread may
+// be reading it for an earlier deferred update, a race inside libobs.
+TEST(ObsThreads, SettingsChangedFromAnotherThreadApplyWhole)
+{
+    const FilterSettings choices[] = {
+        {"black-stretch", 4, 0, "full", "library"},
+        {"dark-curve", 9, 0, "full", "library"},
+        {"black-stretch", 10, 0, "full", "library"},
+    };
+    std::vector<std::unique_ptr<ObsData>> data;
+    for (const FilterSettings &settings : choices)
+        data.push_back(std::make_unique<ObsData>(settings));
+    Chain chain(data[0]->get());
+    std::atomic<bool> stop{false};
+    std::atomic<int> updates{0};
+    struct Update {
+        Chain *chain;
+        obs_data_t *settings;
+    };
+    std::thread updater([&] {
+        for (unsigned i = 1; !stop.load(); ++i) {
+            Update update{&chain, data[i % data.size()]->get()};
+            obs_queue_task(
+                OBS_TASK_GRAPHICS,
+                [](void *param) {
+                    const auto *u = static_cast<Update *>(param);
+                    u->chain->update(u->settings);
+                },
+                &update, true);
+            updates.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::mt19937 random(5);
+    std::vector<int> seen(data.size(), 0);
+    for (uint32_t scene = 0; scene < 40; ++scene) {
+        const std::vector<uint8_t> luma = dark_scene(width, height, scene % 7);
+        const TestFrame in = make_frame(VIDEO_FORMAT_I420, width, height, luma, random);
+        const TestFrame out = chain.push(in);
+        int matched = -1;
+        std::string difference;
+        for (size_t c = 0; c < data.size() && matched < 0; ++c) {
+            const TestFrame expected =
+                with_luma(in, library_result(luma, width, height, choices[c].mode, choices[c].strength));
+            if (same_picture(expected, out, &difference))
+                matched = static_cast<int>(c);
+        }
+        EXPECT_GE(matched, 0) << "frame " << scene << " got none of the settings whole";
+        if (matched >= 0)
+            ++seen[static_cast<size_t>(matched)];
+    }
+    stop = true;
+    updater.join();
+    EXPECT_GE(updates.load(), 20);
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int n) { return n > 0; }), 2)
+        << "the frames did not see the settings change";
+}
+
 } // namespace zanfor_obs_test
