@@ -132,12 +132,17 @@ FrameSpec read_frame(Reader& in) {
     p.height = huge ? 144 + h % (kHugeHeight - 144 + 1) : large ? 144 + h % (kLargeHeight - 144 + 1) : 144 + h % 120;
     const uint8_t pad = in.byte();
     const uint8_t depth = in.byte();
-    p.bits = (depth & 0x10) ? ((depth & 0x20) ? 7u : 17u) : ((depth & 0x08) ? 9u + (depth & 7) : 8u);
+    // Mostly 8-bit samples; one frame in eight 9 to 16 bits; rarely a
+    // depth the header refuses.
+    p.bits = (depth & 0x47) == 0x47 ? ((depth & 0x08) ? 7u : 17u) : ((depth & 0x38) == 0x38 ? 9u + (depth & 7) : 8u);
     const uint32_t bytes_per_sample = p.bits > 8 ? 2 : 1;
-    // A row one byte short, or up to kMostPad bytes of padding.
-    p.stride = p.width * bytes_per_sample - 1 + pad % (kMostPad + 2);
+    // A row one sample short, or up to kMostPad bytes of padding. Words
+    // stay 2-byte aligned (even strides; the base is then even too): the
+    // stream layer reads them as uint16_t, and the header does not yet say
+    // whether an odd address is allowed.
+    p.stride = bytes_per_sample == 1 ? p.width - 1 + pad % (kMostPad + 2) : 2 * p.width - 2 + 2 * (pad % (kMostPad / 2 + 2));
     const uint8_t flags = in.byte();
-    store(p.alignment, (depth & 0x40) ? 2u : flags & 1u);
+    store(p.alignment, (flags & 0x20) ? 2u : flags & 1u);
     const uint32_t range = (flags >> 1) & 3;
     store(p.range, range == 3 ? 7u : range);
     p.interlaced = (flags >> 3) & 1;
@@ -385,7 +390,10 @@ private:
             (plan.mode != settings_.mode || plan.strength != settings_.strength ||
              stored(plan.edges) != stored(settings_.edges)))
             fail("the plan does not carry the settings in force", operation_);
-        if (plan.bits == 8 && stored(plan.range) == ZANFOR_RANGE_FULL && plan.width <= 1920 && plan.height <= 1088)
+        // A frame the library takes as it is (8-bit, full range, progressive,
+        // in its sizes) is judged as the library judges it.
+        if (plan.bits == 8 && stored(plan.range) == ZANFOR_RANGE_FULL && p.interlaced == 0 && plan.width <= 1920 &&
+            plan.height <= 1088)
             compare_analysis(plan);
     }
 

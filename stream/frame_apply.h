@@ -26,6 +26,10 @@
 
 #include "zanfor_stream.h"
 
+namespace zanfor {
+struct KernelTable;
+}
+
 namespace zanfor::stream {
 
 // The plane has the plan's size and depth, and the plan is sound.
