@@ -293,8 +293,11 @@ Expect expected_status(const FrameSpec& f) {
     const ZanforPlane& p = f.plane;
     const uint32_t bytes_per_sample = p.bits > 8 ? 2 : 1;
     const uint32_t alignment = stored(p.alignment), range = stored(p.range);
+    // zanfor_stream_size_accepted also refuses a frame so wide and short (or
+    // tall and narrow) that its judged view falls below 176 x 144.
     if (f.null_base || p.width < 176 || p.height < 144 || p.width > ZANFOR_STREAM_MAX_WIDTH ||
-        p.height > ZANFOR_STREAM_MAX_HEIGHT || p.bits < ZANFOR_STREAM_MIN_BITS || p.bits > ZANFOR_STREAM_MAX_BITS ||
+        p.height > ZANFOR_STREAM_MAX_HEIGHT || !zanfor_stream_size_accepted(p.width, p.height) ||
+        p.bits < ZANFOR_STREAM_MIN_BITS || p.bits > ZANFOR_STREAM_MAX_BITS ||
         p.stride < p.width * bytes_per_sample || alignment > 1 || range > 2)
         return Expect::kRefused;
     return Expect::kTaken;
@@ -375,7 +378,12 @@ private:
         const Expect expect = expected_status(f);
         if (expect == Expect::kRefused && status == 0) fail("a plane the header refuses was taken", operation_);
         // With look-ahead a plan may not be ready; the push itself is judged.
-        if (expect == Expect::kTaken && status != 0 && judged) fail("an 8-bit frame in range was refused", operation_);
+        if (expect == Expect::kTaken && status != 0 && judged) {
+            const ZanforPlane& p = f.plane;
+            std::fprintf(stderr, "fuzz_stream: plane %ux%u stride %u, %u bits, alignment %u, range %u, interlaced %d\n",
+                         p.width, p.height, p.stride, p.bits, stored(p.alignment), stored(p.range), p.interlaced);
+            fail("a plane the header allows was refused", operation_);
+        }
     }
 
     void check_plan(const ZanforFramePlan& plan) {
