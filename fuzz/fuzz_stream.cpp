@@ -45,6 +45,7 @@
 #include "frame_apply.h"
 #include "frame_passes.h"
 #include "kernel_table.h"
+#include "stream_limits.h"
 #include "sum_bytes.h"
 #include "support/guard_page_plane.h"
 #include "zanfor_stream.h"
@@ -530,7 +531,17 @@ private:
         const uint32_t bytes_per_sample = p.bits > 8 ? 2 : 1;
         const uint32_t x0 = plan.area_x * bytes_per_sample, x1 = (plan.area_x + plan.area_width) * bytes_per_sample;
         const bool mapped = p.bits == 8 && stored(plan.range) == ZANFOR_RANGE_FULL;
-        const uint32_t tail = mapped && stored(plan.edges) == ZANFOR_EDGES_LIBRARY ? plan.area_width % 8 : 0;
+        // Library edges keep the frame samples that fall on the last view
+        // width mod 8 samples of each row of the rectangle's judged view
+        // (the frame itself, unless it is judged from every k-th sample).
+        uint32_t tail = 0;
+        if (mapped && stored(plan.edges) == ZANFOR_EDGES_LIBRARY) {
+            const uint32_t k = zanfor::stream::decimation(p.width, p.height);
+            const uint32_t x_end = plan.area_x + plan.area_width;
+            const uint32_t view_width = zanfor::stream::ceil_div(x_end, k) - plan.area_x / k;
+            const uint32_t kept_from = plan.area_x + view_width / 8 * 8 * k;
+            tail = kept_from < x_end ? x_end - kept_from : 0;
+        }
         const uint8_t* was = before_.data();
         const uint8_t* now = base();
         for (uint32_t y = 0; y < p.height; ++y) {

@@ -78,7 +78,10 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
     if (groups == 0) return;
     // Frame columns of group g: [x0 + k 8 g, x0 + k 8 (g + 1)), the last cut at written_end.
     const uint32_t group_columns = k * kGroup;
-    const uint32_t written_end = whole_edges ? x_end : x0 + whole_groups * group_columns;
+    // The view's last column may stand for fewer than k frame columns (an
+    // odd width with k = 2), so whole groups can reach past the rectangle.
+    const uint32_t whole_end = x0 + whole_groups * group_columns;
+    const uint32_t written_end = whole_edges || whole_end > x_end ? x_end : whole_end;
 
     const WordCoding coding = plane.bits == 8 ? WordCoding{0, 0xFF, 0} : word_coding(plane.bits, plane.alignment);
     const ByteMap written = plan_map(plan);

@@ -306,3 +306,41 @@ TEST(DeepFrames, SizesAndDepthsTakenAndRefused) {
 
 }  // namespace
 }  // namespace zanfor::stream_test
+
+namespace zanfor::stream_test {
+namespace {
+
+// A frame judged from a view of every second sample whose width is odd:
+// the view's last column stands for one frame column, not two, so the last
+// group of 8 view samples ends one column before 16 frame columns would.
+// Nothing past the row may be written: not the pads, not the byte after the
+// plane (found by fuzz_stream, on 2911 x 669 with library edges).
+TEST(LargeFrames, AnOddWidthWritesNothingPastItsRows) {
+    constexpr uint32_t kWidth = 2911, kHeight = 669, kStride = kWidth + 2;
+    const std::size_t extent = std::size_t{kHeight - 1} * kStride + kWidth;
+    for (const uint32_t mode : {1u, 2u}) {
+        for (const ZanforEdges edges : {ZANFOR_EDGES_LIBRARY, ZANFOR_EDGES_WHOLE}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", edges " + std::to_string(edges));
+            std::vector<uint8_t> buffer(extent + 16, 0xA5);
+            const std::vector<uint8_t> texture = dark_texture(kWidth, kHeight, 3);
+            for (uint32_t y = 0; y < kHeight; ++y)
+                std::copy_n(texture.begin() + std::ptrdiff_t{y} * kWidth, kWidth, buffer.begin() + std::ptrdiff_t{y} * kStride);
+            ZanforStreamSettings settings;
+            zanfor_stream_default_settings(&settings);
+            settings.mode = mode;
+            settings.strength = 10;
+            settings.edges = edges;
+            ZanforStream* stream = zanfor_stream_new(&settings);
+            ASSERT_EQ(zanfor_stream_process(stream, buffer.data(), kStride, kWidth, kHeight, nullptr), 0);
+            zanfor_stream_free(stream);
+            for (uint32_t y = 0; y + 1 < kHeight; ++y)
+                for (uint32_t x = kWidth; x < kStride; ++x)
+                    ASSERT_EQ(buffer[std::size_t{y} * kStride + x], 0xA5) << "pad of row " << y;
+            for (std::size_t i = extent; i < buffer.size(); ++i)
+                ASSERT_EQ(buffer[i], 0xA5) << "byte " << i - extent << " after the plane";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zanfor::stream_test
