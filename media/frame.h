@@ -34,22 +34,36 @@ struct PassedThrough {
     std::size_t count = 0;  // 0: the whole frame is in Frame::bytes
 };
 
+// How a frame's samples are to be read, as far as its input says (a
+// container's decoder says so frame by frame), for the stream layer.
+enum class SampleRange { kUnknown, kFull, kLimited };
+struct SampleTraits {
+    uint32_t bits = 8;          // bits per luma sample; above 8 each takes two bytes, little-endian
+    bool high_aligned = false;  // the bits are the top ones of their word (P010)
+    SampleRange range = SampleRange::kUnknown;
+    bool interlaced = false;
+    bool top_field_first = false;
+};
+
 struct Frame {
     uint64_t number = 0;          // 0 for the first frame
     std::vector<uint8_t> bytes;   // the frame as stored: a Y4M FRAME line and planes, raw planes, picture samples
+    std::size_t start = 0;        // where the stored frame begins in bytes: before it, padding that aligns the luma
     std::size_t luma_offset = 0;  // where the luma plane starts in bytes, when it is stored there
     uint32_t width = 0;
     uint32_t height = 0;
-    // Pictures whose luma is not stored as a plane (RGB, grey with alpha)
-    // carry it here, derived from bytes; the writer applies the change.
+    // Pictures whose luma is not stored as a plane in the machine's order
+    // (RGB, grey with alpha, 16-bit PNG) carry it here, derived from bytes;
+    // the writer applies the change.
     bool luma_derived = false;
     std::vector<uint8_t> derived_luma;
     DeferredRead deferred;
     PassedThrough tail;
+    SampleTraits traits;
 
     uint8_t* luma() { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     const uint8_t* luma() const { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
-    uint32_t luma_stride() const { return width; }
+    uint32_t luma_stride() const { return traits.bits > 8 ? 2 * width : width; }
 };
 
 // Reads the deferred bytes of a frame, if any; throws MediaError, naming the

@@ -5,6 +5,7 @@
 
 #include "media_error.h"
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace zanfor::media {
 namespace {
@@ -38,7 +39,8 @@ std::size_t rounded_up(uint32_t size, uint32_t divisor) { return (std::size_t{si
 
 std::size_t FrameGeometry::chroma_bytes() const {
     const Layout& layout = layout_of(chroma);
-    return layout.chroma_planes * rounded_up(width, layout.width_divisor) * rounded_up(height, layout.height_divisor);
+    return layout.chroma_planes * rounded_up(width, layout.width_divisor) * rounded_up(height, layout.height_divisor) *
+           sample_bytes();
 }
 
 std::size_t FrameGeometry::extra_bytes() const { return layout_of(chroma).full_extra_planes * luma_bytes(); }
@@ -46,12 +48,13 @@ std::size_t FrameGeometry::extra_bytes() const { return layout_of(chroma).full_e
 const char* chroma_name(ChromaLayout chroma) { return layout_of(chroma).name; }
 
 void check_geometry(const FrameGeometry& geometry, const std::string& source) {
-    if (geometry.width < ENHANCE_MIN_WIDTH || geometry.width > ENHANCE_MAX_WIDTH ||
-        geometry.height < ENHANCE_MIN_HEIGHT || geometry.height > ENHANCE_MAX_HEIGHT) {
+    if (geometry.width < ENHANCE_MIN_WIDTH || geometry.width > ZANFOR_STREAM_MAX_WIDTH ||
+        geometry.height < ENHANCE_MIN_HEIGHT || geometry.height > ZANFOR_STREAM_MAX_HEIGHT) {
         throw MediaError(source + ": frame size " + std::to_string(geometry.width) + "x" +
                          std::to_string(geometry.height) + " is outside the accepted range " +
                          std::to_string(ENHANCE_MIN_WIDTH) + "x" + std::to_string(ENHANCE_MIN_HEIGHT) + " to " +
-                         std::to_string(ENHANCE_MAX_WIDTH) + "x" + std::to_string(ENHANCE_MAX_HEIGHT));
+                         std::to_string(ZANFOR_STREAM_MAX_WIDTH) + "x" + std::to_string(ZANFOR_STREAM_MAX_HEIGHT) +
+                         "; scale it into that range first (for example ffmpeg -vf scale=3840:-2)");
     }
 }
 

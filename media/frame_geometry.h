@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Picture sizes and plane layouts: how many bytes each plane of a frame
 // takes, and which sizes the tool accepts. Every layout stores a
-// full-resolution 8-bit luma plane first, the only plane that is changed;
-// what follows it is carried through byte for byte.
+// full-resolution luma plane first, the only plane that is changed; what
+// follows it is carried through byte for byte. Samples of 9 to 16 bits take
+// a 16-bit little-endian word each, in every plane.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,11 @@ struct FrameGeometry {
     uint32_t width = 0;
     uint32_t height = 0;
     ChromaLayout chroma = ChromaLayout::k420;
+    uint32_t bits = 8;          // per sample, 8 to 16
+    bool high_aligned = false;  // the bits are the top ones of their word (P010)
 
-    std::size_t luma_bytes() const { return std::size_t{width} * height; }
+    std::size_t sample_bytes() const { return bits > 8 ? 2 : 1; }
+    std::size_t luma_bytes() const { return std::size_t{width} * height * sample_bytes(); }
     // Both chroma planes together (an interleaved plane for nv12 and nv21
     // takes as much), each subsampled plane's size rounded up as ffmpeg
     // stores odd sizes: 353 x 145 at 4:2:0 has chroma planes of 177 x 73.
@@ -31,8 +35,8 @@ struct FrameGeometry {
 // "4:2:0" and so on, for messages.
 const char* chroma_name(ChromaLayout chroma);
 
-// Throws MediaError, naming the source, when the library cannot take a
-// plane of this size.
+// Throws MediaError, naming the source, when the stream layer cannot take
+// a plane of this size, with the accepted range and what to do.
 void check_geometry(const FrameGeometry& geometry, const std::string& source);
 
 }  // namespace zanfor::media

@@ -112,8 +112,10 @@ bool NetpbmInput::read(Frame& frame) {
     }
     if (!file_.peek(1).empty()) throw MediaError(file_.name() + ": unexpected data after the picture");
     frame.number = 0;
+    frame.start = 0;
     frame.luma_offset = 0;
     frame.deferred = {};
+    frame.traits = SampleTraits{8, false, SampleRange::kFull, false, false};
     frame.width = geometry_.width;
     frame.height = geometry_.height;
     frame.luma_derived = channels_ != 1;

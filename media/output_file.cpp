@@ -183,7 +183,7 @@ void OutputFile::discard() noexcept {
 }
 
 void OutputFile::write(const Frame& frame) {
-    write(frame.bytes.data(), frame.bytes.size());
+    write(frame.bytes.data() + frame.start, frame.bytes.size() - frame.start);
     if (frame.tail.count > 0) copy_from_file(frame);
 }
 

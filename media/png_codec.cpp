@@ -61,7 +61,6 @@ extern "C" void on_png_info(png_structp png, png_infop info) {
     layout.width = png_get_image_width(png, info);
     layout.height = png_get_image_height(png, info);
     layout.bit_depth = png_get_bit_depth(png, info);
-    if (layout.bit_depth > 8) png_error(png, "16-bit");
     try {
         (*decode->check_size)(layout.width, layout.height);
     } catch (...) {
@@ -72,11 +71,15 @@ extern "C" void on_png_info(png_structp png, png_infop info) {
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colour == PNG_COLOR_TYPE_GRAY && layout.bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    // 16-bit samples in the machine's (little-endian) order, as the
+    // stream layer takes them.
+    if (layout.bit_depth == 16) png_set_swap(png);
     png_set_interlace_handling(png);
     png_start_read_image(png);
     layout.channels = png_get_channels(png, info);
     layout.row_bytes = png_get_rowbytes(png, info);
-    if (layout.channels < 1 || layout.channels > 4 || layout.row_bytes != std::size_t{layout.width} * layout.channels)
+    if (layout.channels < 1 || layout.channels > 4 ||
+        layout.row_bytes != std::size_t{layout.width} * layout.channels * (layout.bit_depth == 16 ? 2 : 1))
         png_error(png, "unsupported PNG sample layout");
     try {
         decode->pixels->assign(layout.row_bytes * layout.height, 0);
@@ -109,9 +112,11 @@ bool write_rows(png_structp png, png_infop info, const PngLayout* layout, png_by
     if (setjmp(png_jmpbuf(png))) return false;
     static constexpr int kColourTypes[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                                             PNG_COLOR_TYPE_RGB_ALPHA};
-    png_set_IHDR(png, info, layout->width, layout->height, 8, kColourTypes[layout->channels], PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, layout->width, layout->height, static_cast<int>(layout->bit_depth),
+                 kColourTypes[layout->channels], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    if (layout->bit_depth == 16) png_set_swap(png);
     png_write_image(png, rows);
     png_write_end(png, info);
     return true;
@@ -151,19 +156,18 @@ PngPixels decode_png(const PngSource& read, const std::string& source,
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (decode.refusal) std::rethrow_exception(decode.refusal);
-    if (!ok && decode.layout.bit_depth > 8)
-        throw MediaError(source + ": 16-bit PNG is not supported; only 8-bit samples are");
     if (!ok) throw MediaError(source + ": cannot read PNG: " + decode.io.message);
     if (truncated) throw MediaError(source + ": cannot read PNG: the file is truncated");
     result.width = decode.layout.width;
     result.height = decode.layout.height;
     result.channels = decode.layout.channels;
+    result.bits = decode.layout.bit_depth == 16 ? 16 : 8;
     result.data_after_end = decode.unread > 0;
     return result;
 }
 
 std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t channels,
-                                const std::string& target) {
+                                const std::string& target, uint32_t bits) {
     std::vector<uint8_t> encoded;
     PngIo io;
     io.sink = &encoded;
@@ -174,7 +178,7 @@ std::vector<uint8_t> encode_png(const uint8_t* pixels, uint32_t width, uint32_t 
         throw MediaError(target + ": out of memory writing PNG");
     }
     png_set_write_fn(png, &io, write_to_memory, flush_nothing);
-    const PngLayout layout{width, height, channels, 8, std::size_t{width} * channels};
+    const PngLayout layout{width, height, channels, bits, std::size_t{width} * channels * (bits == 16 ? 2 : 1)};
     std::vector<png_bytep> rows(height);
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels + y * layout.row_bytes);
     const bool ok = write_rows(png, info, &layout, rows.data());

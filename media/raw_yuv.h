@@ -12,15 +12,22 @@
 
 namespace zanfor::media {
 
-// The layout of an ffmpeg pixel format name ("yuv420p", "nv12", "gray"
-// and so on); nullopt for anything else.
-std::optional<ChromaLayout> parse_raw_format(const std::string& name);
+// What an ffmpeg pixel format name ("yuv420p", "nv12", "p010le", "gray16le"
+// and so on) says of a frame.
+struct RawFormat {
+    ChromaLayout chroma;
+    uint32_t bits;
+    bool high_aligned;
+    SampleRange range;  // the yuvj formats are full range; the others do not say
+};
+// nullopt for a name that is not one of them.
+std::optional<RawFormat> parse_raw_format(const std::string& name);
 // Every accepted name, for messages and help.
 std::string raw_format_names();
 
 class RawYuvInput final : public FrameInput {
 public:
-    RawYuvInput(InputFile& file, FrameGeometry geometry);
+    RawYuvInput(InputFile& file, FrameGeometry geometry, SampleRange range);
 
     bool read(Frame& frame) override;
     std::optional<uint64_t> frame_count() const override;
@@ -31,6 +38,7 @@ public:
 private:
     InputFile& file_;
     FrameGeometry geometry_;
+    SampleRange range_;
     uint64_t next_number_ = 0;
 };
 

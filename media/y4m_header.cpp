@@ -8,6 +8,7 @@
 
 #include "printable_text.h"
 #include "media_error.h"
+#include "zanfor_stream.h"
 
 namespace zanfor::media {
 namespace {
@@ -55,17 +56,29 @@ bool parse_ratio(std::string_view text) {
            parse_number(text.substr(colon + 1), b);
 }
 
-// Tags such as 420p10, 444p12 or mono16 name samples wider than 8 bits.
-bool names_high_bit_depth(std::string_view tag) {
-    const auto digits_from = [&](std::size_t at) {
-        if (at >= tag.size()) return false;
-        for (std::size_t i = at; i < tag.size(); ++i)
-            if (tag[i] < '0' || tag[i] > '9') return false;
-        return true;
-    };
-    if (tag.starts_with("mono") && digits_from(4)) return true;
-    const auto p = tag.find('p');
-    return p != std::string_view::npos && p >= 3 && digits_from(p + 1);
+// The deeper forms of the 4:2:0, 4:2:2, 4:4:4 and grey spaces, as ffmpeg
+// names them: 420p10, 444p16, mono12.
+struct DeepColourSpace {
+    std::string_view prefix;
+    ChromaLayout chroma;
+};
+constexpr std::array<DeepColourSpace, 4> kDeepColourSpaces{{
+    {"420p", ChromaLayout::k420},
+    {"422p", ChromaLayout::k422},
+    {"444p", ChromaLayout::k444},
+    {"mono", ChromaLayout::kMono},
+}};
+
+// The depth a deep tag names (any number, to name it in a refusal), or 0.
+uint32_t deep_tag_bits(std::string_view tag, ChromaLayout& chroma) {
+    for (const auto& space : kDeepColourSpaces) {
+        uint32_t bits = 0;
+        if (tag.starts_with(space.prefix) && parse_number(tag.substr(space.prefix.size()), bits)) {
+            chroma = space.chroma;
+            return bits;
+        }
+    }
+    return 0;
 }
 
 std::string accepted_colour_spaces() {
@@ -74,6 +87,13 @@ std::string accepted_colour_spaces() {
         if (!list.empty()) list += ", ";
         list += "C";
         list += space.tag;
+    }
+    for (const auto& space : kDeepColourSpaces) {
+        list += ", C";
+        list += space.prefix;
+        list += "9 to C";
+        list += space.prefix;
+        list += "16";
     }
     return list;
 }
@@ -122,6 +142,7 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
             case 'I':
                 if (value.size() != 1 || std::string_view("ptbm?").find(value.front()) == std::string_view::npos)
                     throw bad("interlacing I" + printable(value) + " is not one of p, t, b, m, ?");
+                header.interlacing = value.front();
                 break;
             case 'C': {
                 bool known = false;
@@ -132,14 +153,24 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
                     }
                 }
                 if (known) break;
-                if (names_high_bit_depth(value))
-                    throw MediaError(source + ": C" + printable(value) +
-                                    " has more than 8 bits per sample; only 8-bit video is supported");
+                ChromaLayout deep = ChromaLayout::k420;
+                if (const uint32_t bits = deep_tag_bits(value, deep); bits != 0) {
+                    if (bits < 9 || bits > ZANFOR_STREAM_MAX_BITS)
+                        throw MediaError(source + ": C" + printable(value) + " has " + std::to_string(bits) +
+                                         " bits per sample; 8 to 16 are taken (convert with ffmpeg -pix_fmt "
+                                         "yuv420p16le, or yuv420p10le)");
+                    header.geometry.chroma = deep;
+                    header.geometry.bits = bits;
+                    break;
+                }
                 throw MediaError(source + ": colour space C" + printable(value) + " is not supported (accepted: " +
                                 accepted_colour_spaces() + ")");
             }
             case 'X':
-                break;  // extensions pass through untouched
+                // Extensions pass through untouched; the range is read.
+                if (value == "COLORRANGE=FULL") header.range = SampleRange::kFull;
+                if (value == "COLORRANGE=LIMITED") header.range = SampleRange::kLimited;
+                break;
             default:
                 break;  // unknown tags are kept, as other readers do
         }
@@ -148,6 +179,29 @@ Y4mHeader parse_y4m_header(const std::string& line, const std::string& source) {
     if (!have_height) throw bad("no height (H)");
     check_geometry(header.geometry, source);
     return header;
+}
+
+SampleTraits y4m_frame_traits(const Y4mHeader& header, const std::string& frame_line) {
+    SampleTraits traits;
+    traits.bits = header.geometry.bits;
+    traits.high_aligned = false;
+    traits.range = header.range;
+    char order = header.interlacing;
+    if (order == 'm') {
+        order = 'p';
+        std::string_view text(frame_line);
+        if (text.ends_with('\n')) text.remove_suffix(1);
+        for (std::string_view field : split_fields(text)) {
+            if (field.size() < 2 || field.front() != 'I') continue;
+            const char sampling = field.size() >= 3 ? field[2] : '?';
+            const bool fields = sampling == 'i' || (sampling != 'p' && std::string_view("tTbB").find(field[1]) !=
+                                                                           std::string_view::npos);
+            order = fields ? (field[1] == 'b' || field[1] == 'B' ? 'b' : 't') : 'p';
+        }
+    }
+    traits.interlaced = order == 't' || order == 'b';
+    traits.top_field_first = order == 't';
+    return traits;
 }
 
 std::string check_y4m_frame_line(const std::string& line) {

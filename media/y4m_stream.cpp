@@ -40,16 +40,21 @@ bool Y4mInput::read(Frame& frame) {
 
     const FrameGeometry& geometry = header_.geometry;
     const std::size_t payload = geometry.frame_bytes();
+    // Words of deeper samples start at an even byte, whatever the length
+    // of the FRAME line: the line is stored after a byte of padding then.
+    frame.start = geometry.sample_bytes() > 1 ? frame_line_.size() % 2 : 0;
+    const std::size_t luma_at = frame.start + frame_line_.size();
     // Sizes change only when the FRAME line does: growing a buffer fills it.
-    if (frame.bytes.size() < frame_line_.size()) frame.bytes.resize(frame_line_.size());
-    std::memcpy(frame.bytes.data(), frame_line_.data(), frame_line_.size());
+    if (frame.bytes.size() < luma_at) frame.bytes.resize(luma_at);
+    std::memcpy(frame.bytes.data() + frame.start, frame_line_.data(), frame_line_.size());
     const std::size_t got =
-        file_.read_planes(frame, frame_line_.size(), geometry.luma_bytes(), payload - geometry.luma_bytes());
+        file_.read_planes(frame, luma_at, geometry.luma_bytes(), payload - geometry.luma_bytes());
     if (got < payload) {
         throw fail("truncated frame: " + std::to_string(got) + " of " + std::to_string(payload) + " bytes");
     }
     frame.number = number;
-    frame.luma_offset = frame_line_.size();
+    frame.luma_offset = luma_at;
+    frame.traits = y4m_frame_traits(header_, frame_line_);
     frame.width = header_.geometry.width;
     frame.height = header_.geometry.height;
     frame.luma_derived = false;

@@ -20,7 +20,9 @@ std::unique_ptr<FrameInput> open_frame_input(InputFile& file, const std::optiona
             throw MediaError(file.name() + ": the input is " + container_name(*format) +
                              " (told by its first bytes); --size and --format are for raw YUV input only");
         }
-        return std::make_unique<RawYuvInput>(file, FrameGeometry{raw->width, raw->height, raw->chroma});
+        const RawFormat& format = raw->format;
+        return std::make_unique<RawYuvInput>(
+            file, FrameGeometry{raw->width, raw->height, format.chroma, format.bits, format.high_aligned}, format.range);
     }
     switch (detect_input_format(head, file.name())) {
         case InputFormat::kY4m: return std::make_unique<Y4mInput>(file);

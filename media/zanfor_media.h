@@ -18,7 +18,7 @@ namespace zanfor::media {
 struct RawLayout {
     uint32_t width = 0;
     uint32_t height = 0;
-    ChromaLayout chroma = ChromaLayout::k420;
+    RawFormat format{ChromaLayout::k420, 8, false, SampleRange::kUnknown};  // yuv420p
 };
 
 // With a raw layout the input is read as raw YUV, unless its first bytes

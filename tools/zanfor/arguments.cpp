@@ -102,9 +102,9 @@ std::optional<RawLayout> raw_layout(const Arguments& arguments) {
     RawLayout layout;
     std::tie(layout.width, layout.height) = parse_size(*size);
     if (format) {
-        const auto chroma = parse_raw_format(*format);
-        if (!chroma) throw UsageError("invalid --format '" + printable(*format) + "': use one of " + raw_format_names());
-        layout.chroma = *chroma;
+        const auto named = parse_raw_format(*format);
+        if (!named) throw UsageError("invalid --format '" + printable(*format) + "': use one of " + raw_format_names());
+        layout.format = *named;
     }
     return layout;
 }

@@ -15,6 +15,14 @@
 #include "zanfor_media.h"
 #include "zanfor_stream.h"
 
+// The --format line of the commands' usage texts.
+#define ZANFOR_RAW_FORMAT_USAGE                                                              \
+    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"    \
+    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray; deeper:\n"   \
+    "                    yuv420p10le, yuv420p12le, yuv420p16le, p010le, p012le, p016le,\n"  \
+    "                    yuv422p10le (12le, 16le), p210le, yuv444p10le (12le, 16le),\n"    \
+    "                    p410le, gray10le, gray12le, gray14le, gray16le\n"
+
 namespace zanfor::cli {
 
 // The stream layer's default of a setting.

@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "compare_picture.h"
+#include "luma_plane.h"
 #include "output_file.h"
 #include "stream_inspection.h"
 #include "stream_options.h"
@@ -24,8 +25,7 @@ const char* const kCompareUsage =
     "  --strength S      0..10 (default 5)\n"
     ZANFOR_STREAM_OPTIONS_USAGE
     "  --size WxH        read IN as raw YUV of this size\n"
-    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
-    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n";
+    ZANFOR_RAW_FORMAT_USAGE;
 
 int run_compare(const Args& args) {
     std::set<std::string> value_options{"frame", "strength", "size", "format"};
@@ -54,14 +54,13 @@ int run_compare(const Args& args) {
         found = frame.number == wanted;
         if (!found && !judge_all) continue;
         complete_frame(frame);
-        inspected = inspector.inspect(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height,
-                                      in.name());
+        inspected = inspector.inspect(frame.number, luma_plane(frame), in.name());
     }
     if (!found) {
         throw ToolError(in.name() + ": has no frame " + std::to_string(wanted) + " (it has " +
                         std::to_string(frame.number + (frame.bytes.empty() ? 0 : 1)) + " frames, counted from 0)");
     }
-    write_png(render_comparison(frame.luma(), frame.width, frame.height, inspected), out);
+    write_png(render_comparison(luma_plane(frame), inspected), out);
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 
 #include "output_file.h"
 #include "png_codec.h"
+#include "luma_plane.h"
 #include "stream_options.h"
 #include "zanfor_stream.h"
 
@@ -78,19 +79,23 @@ RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height
     StreamOptions options;
     options.values.edges = ZANFOR_EDGES_LIBRARY;
     StreamInspector inspector(options, strength);
-    return render_comparison(luma, width, height, inspector.inspect(0, luma, width, width, height, "picture"),
-                             panel_width);
+    // The picture is only read.
+    const ZanforPlane plane = zanfor_plane_8bit(const_cast<uint8_t*>(luma), width, width, height);
+    return render_comparison(plane, inspector.inspect(0, plane, "picture"), panel_width);
 }
 
-RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, const InspectedFrame& inspected,
-                            uint32_t panel_width) {
+RgbCanvas render_comparison(const ZanforPlane& luma, const InspectedFrame& inspected, uint32_t panel_width) {
+    const uint32_t width = luma.width, height = luma.height;
     const std::size_t count = std::size_t{width} * height;
-    std::vector<uint8_t> dark_curve(luma, luma + count), black_stretch(luma, luma + count);
+    std::vector<uint8_t> curve_samples = copy_samples(luma), stretch_samples = copy_samples(luma);
     const ZanforFramePlan& curve = inspected.plan(1);
     const ZanforFramePlan& stretch = inspected.plan(2);
-    if (zanfor_stream_apply(&curve, dark_curve.data(), width, width, height) != 0 ||
-        zanfor_stream_apply(&stretch, black_stretch.data(), width, width, height) != 0)
+    const ZanforPlane curve_plane = plane_in(curve_samples, luma), stretch_plane = plane_in(stretch_samples, luma);
+    if (zanfor_stream_apply_frame(&curve, &curve_plane) != 0 ||
+        zanfor_stream_apply_frame(&stretch, &stretch_plane) != 0)
         throw ToolError("the comparison's frame does not match its plans");
+    const std::vector<uint8_t> original = top_eight_bits(luma), dark_curve = top_eight_bits(curve_plane),
+                               black_stretch = top_eight_bits(stretch_plane);
 
     std::array<uint8_t, 256> identity{}, curve_map{}, stretch_map{};
     for (unsigned p = 0; p < 256; ++p) identity[p] = static_cast<uint8_t>(p);
@@ -105,7 +110,7 @@ RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height
                   static_cast<unsigned>(stretch.applied.gain));
     const std::string s = std::to_string(curve.strength);
     const Column columns[3] = {
-        {"original", detail[0], luma, identity, {235, 235, 235}},
+        {"original", detail[0], original.data(), identity, {235, 235, 235}},
         {"mode 1 dark-curve s=" + s, detail[1], dark_curve.data(), curve_map, {255, 168, 56}},
         {"mode 2 black-stretch s=" + s, detail[2], black_stretch.data(), stretch_map, {80, 196, 255}},
     };

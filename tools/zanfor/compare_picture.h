@@ -18,9 +18,9 @@ namespace zanfor::cli {
 // library's bytes:
 RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t strength,
                             uint32_t panel_width = 480);
-// A frame of a stream, with the plans its streams made for it.
-RgbCanvas render_comparison(const uint8_t* luma, uint32_t width, uint32_t height, const InspectedFrame& inspected,
-                            uint32_t panel_width = 480);
+// A frame of a stream, with the plans its streams made for it; deeper
+// samples are shown by their top 8 bits.
+RgbCanvas render_comparison(const ZanforPlane& luma, const InspectedFrame& inspected, uint32_t panel_width = 480);
 
 
 // Encodes the canvas as an RGB PNG into out and commits it.

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "frame_pipeline.h"
 #include "frame_range.h"
+#include "luma_plane.h"
 #include "output_file.h"
 #include "progress.h"
 #include "stop_signal.h"
@@ -25,8 +26,7 @@ const char* const kEnhanceUsage =
     "  --mode MODE       dark-curve (or 1) or black-stretch (or 2, the default)\n"
     "  --strength S      0 (no change) to 10 (default 5)\n"
     "  --size WxH        read IN as raw YUV of this size\n"
-    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
-    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
+    ZANFOR_RAW_FORMAT_USAGE
     "  --threads N       frames enhanced at once (default 0: one per processor, at most 8)\n"
     "  --frames A:B      only frames A to B - 1 (A: from A on), for a file enhanced\n"
     "                    in chunks: each chunk from a split point (zanfor scenes) to\n"
@@ -34,9 +34,11 @@ const char* const kEnhanceUsage =
     ZANFOR_STREAM_OPTIONS_USAGE
     "  -q, --quiet       no progress line\n"
     "\n"
-    "Formats: Y4M (8-bit C420jpeg, C420mpeg2, C420paldv, C420, C422, C411, C444,\n"
-    "C444alpha, Cmono; odd sizes too), raw YUV, PGM (P5) and PPM (P6) with 8-bit samples,\n"
-    "PNG (8-bit grey or RGB, with or without alpha). OUT has the format of IN.\n";
+    "Formats: Y4M (C420jpeg, C420mpeg2, C420paldv, C420, C422, C411, C444, C444alpha,\n"
+    "Cmono, and 9- to 16-bit C420p10, C422p12, C444p16, Cmono10 and so on as ffmpeg\n"
+    "writes them; odd sizes too), raw YUV, PGM (P5) and PPM (P6) with 8-bit samples,\n"
+    "PNG (8- or 16-bit grey or RGB, with or without alpha). OUT has the format of IN.\n"
+    "Frames from 176x144 to 8192x4352; Y4M's interlacing (It, Ib, Im) is honoured.\n";
 
 namespace {
 
@@ -111,12 +113,12 @@ int run_enhance(const Args& args) {
     if (enhancer.judges_in_order()) {
         stages.judge = [&](Frame& frame) {
             complete_frame(frame);
-            enhancer.judge(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
+            enhancer.judge(frame.number, luma_plane(frame), in.name());
         };
     }
     stages.process = [&](Frame& frame) {
         complete_frame(frame);
-        enhancer.enhance(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
+        enhancer.enhance(frame.number, luma_plane(frame), in.name());
     };
     stages.write = [&](Frame& frame) {
         output->write(frame);

@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "inspect_report.h"
+#include "luma_plane.h"
 #include "progress.h"
 #include "stream_inspection.h"
 #include "stream_options.h"
@@ -28,14 +29,14 @@ const char* const kInspectUsage =
     "                    default) to 250; restarts at scene cuts\n"
     "  --active-area A   full (default), or auto: only the picture inside steady\n"
     "                    letterbox or pillarbox bars\n"
+    "  --range R         auto (default), full or limited: see enhance --help\n"
     "  --size WxH        read IN as raw YUV of this size\n"
-    "  --format F        raw layout: yuv420p (default), yuvj420p, nv12, nv21, yuv422p,\n"
-    "                    yuvj422p, yuv411p, yuv444p, yuvj444p, yuva444p, gray\n"
+    ZANFOR_RAW_FORMAT_USAGE
     "  -q, --quiet       no progress line\n";
 
 int run_inspect(const Args& args) {
     const Arguments arguments =
-        parse_arguments(args, {"strength", "size", "format", "smooth", "active-area"}, {"json", "quiet", "help"});
+        parse_arguments(args, {"strength", "size", "format", "smooth", "active-area", "range"}, {"json", "quiet", "help"});
     if (arguments.has("help")) {
         std::fputs(kInspectUsage, stdout);
         return kExitOk;
@@ -55,7 +56,7 @@ int run_inspect(const Args& args) {
     while (input->read(frame)) {
         complete_frame(frame);
         const InspectedFrame inspected =
-            inspector.inspect(frame.number, frame.luma(), frame.luma_stride(), frame.width, frame.height, in.name());
+            inspector.inspect(frame.number, luma_plane(frame), in.name());
         const std::string line = json ? inspect_json_line(frame.number, inspected)
                                       : inspect_table_row(frame.number, inspected);
         std::fputs(line.c_str(), stdout);

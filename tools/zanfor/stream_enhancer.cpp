@@ -8,7 +8,7 @@ namespace zanfor::cli {
 namespace {
 
 [[noreturn]] void refused(const std::string& source, uint64_t frame) {
-    throw ToolError(source + ": frame " + std::to_string(frame) + ": the library refused the frame");
+    throw ToolError(source + ": frame " + std::to_string(frame) + ": the stream layer refused the frame");
 }
 
 ZanforStream* new_stream(const ZanforStreamSettings& settings) {
@@ -29,21 +29,19 @@ StreamEnhancer::StreamEnhancer(const StreamOptions& options, uint32_t mode, uint
 
 StreamEnhancer::~StreamEnhancer() { zanfor_stream_free(stream_); }
 
-void StreamEnhancer::judge(uint64_t frame, const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
-                           const std::string& source) {
+void StreamEnhancer::judge(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
     if (stream_ == nullptr) return;
     ZanforFramePlan plan;
-    if (zanfor_stream_plan(stream_, luma, stride, width, height, &plan) != 0) refused(source, frame);
+    if (zanfor_stream_plan_frame(stream_, &luma, &plan) != 0) refused(source, frame);
     const std::lock_guard<std::mutex> lock(mutex_);
     plans_[frame] = plan;
 }
 
-void StreamEnhancer::enhance(uint64_t frame, uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
-                             const std::string& source) {
+void StreamEnhancer::enhance(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
     if (stream_ == nullptr) {
         // A stream of one frame: its plan is the frame's own.
         ZanforStream* alone = new_stream(settings_);
-        const int status = zanfor_stream_process(alone, luma, stride, width, height, nullptr);
+        const int status = zanfor_stream_process_frame(alone, &luma, nullptr);
         zanfor_stream_free(alone);
         if (status != 0) refused(source, frame);
         return;
@@ -56,7 +54,7 @@ void StreamEnhancer::enhance(uint64_t frame, uint8_t* luma, uint32_t stride, uin
         plan = found->second;
         plans_.erase(found);
     }
-    if (zanfor_stream_apply(&plan, luma, stride, width, height) != 0) refused(source, frame);
+    if (zanfor_stream_apply_frame(&plan, &luma) != 0) refused(source, frame);
 }
 
 }  // namespace zanfor::cli

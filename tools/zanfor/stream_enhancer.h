@@ -29,12 +29,10 @@ public:
 
     // In input order, once per frame. Throws ToolError, naming source and
     // the frame, for a frame the library would refuse.
-    void judge(uint64_t frame, const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
-               const std::string& source);
+    void judge(uint64_t frame, const ZanforPlane& luma, const std::string& source);
 
     // Any thread, after judge when judges_in_order(). Throws like judge.
-    void enhance(uint64_t frame, uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
-                 const std::string& source);
+    void enhance(uint64_t frame, const ZanforPlane& luma, const std::string& source);
 
 private:
     ZanforStreamSettings settings_;

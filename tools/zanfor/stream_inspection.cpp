@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "luma_plane.h"
 #include "tool_error.h"
 
 namespace zanfor::cli {
@@ -23,17 +24,20 @@ StreamInspector::~StreamInspector() {
     for (ZanforStream* stream : streams_) zanfor_stream_free(stream);
 }
 
-InspectedFrame StreamInspector::inspect(uint64_t frame, const uint8_t* luma, uint32_t stride, uint32_t width,
-                                        uint32_t height, const std::string& source) {
+InspectedFrame StreamInspector::inspect(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
     InspectedFrame inspected;
     for (std::size_t i = 0; i < streams_.size(); ++i) {
-        if (zanfor_stream_plan(streams_[i], luma, stride, width, height, &inspected.plans[i]) != 0)
-            throw ToolError(source + ": frame " + std::to_string(frame) + ": the library refused the frame");
+        if (zanfor_stream_plan_frame(streams_[i], &luma, &inspected.plans[i]) != 0)
+            throw ToolError(source + ": frame " + std::to_string(frame) + ": the stream layer refused the frame");
     }
     // Both streams find the same area: the bars do not depend on the mode.
     const ZanforFramePlan& p = inspected.plans[0];
-    const uint8_t* area = luma + static_cast<std::size_t>(p.area_y) * stride + p.area_x;
-    inspected.analysis = analyze_frame(area, stride, p.area_width, p.area_height, strength_);
+    ZanforPlane judged = luma;
+    judged.range = p.range;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> view =
+        judged_view(judged, p.area_x, p.area_y, p.area_width, p.area_height, width, height);
+    inspected.analysis = analyze_frame(view.data(), width, width, height, strength_);
     return inspected;
 }
 

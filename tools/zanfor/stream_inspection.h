@@ -16,7 +16,7 @@
 namespace zanfor::cli {
 
 struct InspectedFrame {
-    FrameAnalysis analysis;                 // the frame's own statistics, of the judged area
+    FrameAnalysis analysis;                 // the frame's own statistics, of the judged area's 8-bit view
     std::array<ZanforFramePlan, 2> plans;   // mode 1, mode 2
 
     const ZanforFramePlan& plan(uint32_t mode) const { return plans[mode == 1 ? 0 : 1]; }
@@ -31,8 +31,7 @@ public:
 
     // The next frame, in input order. Throws ToolError, naming source and
     // the frame, for a frame the library would refuse.
-    InspectedFrame inspect(uint64_t frame, const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
-                           const std::string& source);
+    InspectedFrame inspect(uint64_t frame, const ZanforPlane& luma, const std::string& source);
 
 private:
     uint32_t strength_;

@@ -21,8 +21,10 @@
     "                    letterbox or pillarbox bars, which stay as they are\n"            \
     "  --edges E         whole (default): the last width mod 8 samples of each row get\n"  \
     "                    the frame's map too; library: exactly the library's bytes\n"  \
-    "  --range R         auto (default: as the input says), full or limited (16 to\n"   \
-    "                    235, kept within them)\n"                                      \
+    "  --range R         auto (default), full or limited (16 to 235, kept within\n"    \
+    "                    them). auto takes Y4M's XCOLORRANGE; untagged Y4M and raw\n"    \
+    "                    YUV are taken as limited, as players take them; yuvj\n"        \
+    "                    formats and pictures (PGM, PPM, PNG) are full\n"              \
     "  --lookahead L     off (the default and, for now, the only one taken): smooth\n"  \
     "                    over the frames before each\n"
 

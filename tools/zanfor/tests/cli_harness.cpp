@@ -50,21 +50,42 @@ Bytes dark_samples(std::size_t count, uint32_t seed) {
     return samples;
 }
 
-Bytes tool_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength) {
-    Bytes plane(luma, luma + std::size_t{width} * height);
-    const ZanforStreamSettings settings{mode, strength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+Bytes deep_samples(std::size_t count, uint32_t bits, bool high_aligned, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes words(2 * count);
+    const uint32_t top = 1u << bits;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t r = random();
+        uint32_t v = (r & 0xF) == 0 ? top * 120 / 256 + (r >> 8) % (top * 136 / 256) : top / 32 + (r >> 8) % (top * 90 / 256);
+        if (high_aligned) v <<= 16 - bits;
+        words[2 * i] = static_cast<uint8_t>(v);
+        words[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    return words;
+}
+
+Bytes tool_enhanced(const uint8_t* luma, uint32_t width, uint32_t height, uint32_t mode, uint32_t strength,
+                    const Samples& samples) {
+    Bytes plane(luma, luma + std::size_t{width} * height * samples.bytes());
+    const ZanforStreamSettings settings{mode, strength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
+                                        samples.range, ZANFOR_LOOKAHEAD_OFF};
     ZanforStream* stream = zanfor_stream_new(&settings);
-    EXPECT_EQ(zanfor_stream_process(stream, plane.data(), width, width, height, nullptr), 0);
+    ZanforPlane view = zanfor_plane_8bit(plane.data(), static_cast<uint32_t>(width * samples.bytes()), width, height);
+    view.bits = samples.bits;
+    view.alignment = samples.high_aligned ? ZANFOR_ALIGN_HIGH : ZANFOR_ALIGN_LOW;
+    view.range = samples.range;
+    view.interlaced = samples.interlaced ? 1 : 0;
+    EXPECT_EQ(zanfor_stream_process_frame(stream, &view, nullptr), 0) << width << "x" << height << " " << samples.bits;
     zanfor_stream_free(stream);
     return plane;
 }
 
-PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout) {
-    const std::size_t luma = std::size_t{width} * height;
+PlaneSizes plane_sizes(uint32_t width, uint32_t height, const std::string& layout, std::size_t sample_bytes) {
+    const std::size_t luma = std::size_t{width} * height * sample_bytes;
     const std::size_t half_width = (width + 1) / 2, quarter_width = (width + 3) / 4;
-    if (layout == "420") return {luma, half_width * ((height + 1) / 2)};
-    if (layout == "422") return {luma, half_width * height};
-    if (layout == "411") return {luma, quarter_width * height};
+    if (layout == "420") return {luma, half_width * ((height + 1) / 2) * sample_bytes};
+    if (layout == "422") return {luma, half_width * height * sample_bytes};
+    if (layout == "411") return {luma, quarter_width * height * sample_bytes};
     if (layout == "444") return {luma, luma};
     if (layout == "444alpha") return {luma, luma, luma};
     return {luma, 0};
@@ -82,8 +103,8 @@ std::string take_line(const Bytes& bytes, std::size_t& at) {
 }  // namespace
 
 void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t width, uint32_t height,
-                           const std::string& layout, uint32_t mode, uint32_t strength) {
-    const PlaneSizes sizes = plane_sizes(width, height, layout);
+                           const std::string& layout, uint32_t mode, uint32_t strength, const Samples& samples) {
+    const PlaneSizes sizes = plane_sizes(width, height, layout, samples.bytes());
     std::size_t at_in = 0, at_out = 0;
     if (y4m) {
         ASSERT_EQ(take_line(in, at_in), take_line(out, at_out)) << "stream header";
@@ -94,7 +115,7 @@ void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t
         }
         ASSERT_LE(at_in + sizes.frame(), in.size());
         ASSERT_LE(at_out + sizes.frame(), out.size()) << "frame " << frame << " missing";
-        const Bytes expected = tool_enhanced(&in[at_in], width, height, mode, strength);
+        const Bytes expected = tool_enhanced(&in[at_in], width, height, mode, strength, samples);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + static_cast<std::ptrdiff_t>(at_out)))
             << "luma of frame " << frame;
         ASSERT_TRUE(std::equal(in.begin() + static_cast<std::ptrdiff_t>(at_in + sizes.luma),
@@ -108,13 +129,15 @@ void expect_enhanced_video(const Bytes& in, const Bytes& out, bool y4m, uint32_t
 }
 
 Bytes make_y4m(const std::string& header, uint32_t width, uint32_t height, const std::string& layout,
-               uint32_t frames, uint32_t seed) {
+               uint32_t frames, uint32_t seed, uint32_t bits) {
     Bytes stream = to_bytes(header + "\n");
-    const PlaneSizes sizes = plane_sizes(width, height, layout);
+    const std::size_t sample_bytes = bits > 8 ? 2 : 1;
+    const PlaneSizes sizes = plane_sizes(width, height, layout, sample_bytes);
     for (uint32_t i = 0; i < frames; ++i) {
         const Bytes line = to_bytes(i % 2 ? "FRAME Ip XLABEL=f" + std::to_string(i) + "\n" : "FRAME\n");
         stream.insert(stream.end(), line.begin(), line.end());
-        const Bytes planes = dark_samples(sizes.frame(), seed + i);
+        const Bytes planes =
+            bits > 8 ? deep_samples(sizes.frame() / 2, bits, false, seed + i) : dark_samples(sizes.frame(), seed + i);
         stream.insert(stream.end(), planes.begin(), planes.end());
     }
     return stream;

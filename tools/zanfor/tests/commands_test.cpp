@@ -24,7 +24,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST_F(CliTest, InspectReportsTheKernelsParameters) {
     const Bytes in = make_y4m("YUV4MPEG2 W360 H148 C420", 360, 148, "420", 3, 8);
     write_file(path("in.y4m"), in);
-    const RunResult json = zanfor("inspect in.y4m --json --strength 7");
+    const RunResult json = zanfor("inspect --range full in.y4m --json --strength 7");
     ASSERT_EQ(json.status, 0) << json.err;
     const auto lines = lines_of(json.out);
     ASSERT_EQ(lines.size(), 3u);
@@ -44,7 +44,7 @@ TEST_F(CliTest, InspectReportsTheKernelsParameters) {
         << first;
     EXPECT_NE(lines[2].find("{\"frame\":2,"), std::string::npos);
 
-    const RunResult table = zanfor("inspect in.y4m");
+    const RunResult table = zanfor("inspect --range full in.y4m");
     ASSERT_EQ(table.status, 0) << table.err;
     const auto rows = lines_of(table.out);
     ASSERT_EQ(rows.size(), 3u + 3u);  // two header lines, a rule, a row per frame
@@ -55,21 +55,21 @@ TEST_F(CliTest, InspectReportsTheKernelsParameters) {
 
 TEST_F(CliTest, InspectAtStrengthZeroShowsThatNothingChanges) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 2, 8));
-    const RunResult json = zanfor("inspect in.y4m --json --strength 0");
+    const RunResult json = zanfor("inspect --range full in.y4m --json --strength 0");
     ASSERT_EQ(json.status, 0) << json.err;
     for (const std::string& line : lines_of(json.out)) {
         EXPECT_NE(line.find("\"strength\":0,\"unchanged\":true,"), std::string::npos) << line;
         EXPECT_NE(line.find("\"gain\":null},\"applied\":null,"), std::string::npos) << line;
         EXPECT_EQ(line.find("\"gain\":null,"), std::string::npos) << line;
     }
-    const RunResult table = zanfor("inspect in.y4m --strength 0");
+    const RunResult table = zanfor("inspect --range full in.y4m --strength 0");
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(lines_of(table.out).at(3).find("(strength 0: unchanged)"), std::string::npos) << table.out;
 }
 
 TEST_F(CliTest, CompareWritesOnePictureOfThreePanels) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W720 H576 C420jpeg", 720, 576, "420", 3, 4));
-    const RunResult run = zanfor("compare in.y4m cmp.png --frame 2 --strength 8");
+    const RunResult run = zanfor("compare --range full in.y4m cmp.png --frame 2 --strength 8");
     ASSERT_EQ(run.status, 0) << run.err;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -80,7 +80,7 @@ TEST_F(CliTest, CompareWritesOnePictureOfThreePanels) {
     EXPECT_GT(image.height, 360u);      // a panel of 480x384 and the graphs below it
     png_image_free(&image);
 
-    const RunResult past_end = zanfor("compare in.y4m late.png --frame 3");
+    const RunResult past_end = zanfor("compare --range full in.y4m late.png --frame 3");
     EXPECT_EQ(past_end.status, 1);
     EXPECT_NE(past_end.err.find("has no frame 3 (it has 3 frames"), std::string::npos) << past_end.err;
     EXPECT_EQ(listing(), (std::vector<std::string>{"cmp.png", "in.y4m"}));

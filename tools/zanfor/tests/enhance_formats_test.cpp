@@ -16,6 +16,7 @@ struct Y4mCase {
     std::string header;
     uint32_t width, height;
     std::string layout;
+    Samples samples{};  // It and Ib: interlaced; C420p10 and so on: deeper
 };
 
 Bytes concat(Bytes a, const Bytes& b) {
@@ -29,15 +30,18 @@ class Y4mRoundTrip : public CliTest, public ::testing::WithParamInterface<Y4mCas
 
 TEST_P(Y4mRoundTrip, OnlyLumaChangesAsTheLibraryChangesIt) {
     const Y4mCase& c = GetParam();
-    const Bytes in = make_y4m(c.header, c.width, c.height, c.layout, 4, 7);
+    // Two frames of the largest sizes keep the run short.
+    const uint32_t frames = c.width * c.height > 2'100'000 ? 2 : 4;
+    const Bytes in = make_y4m(c.header, c.width, c.height, c.layout, frames, 7, c.samples.bits);
     write_file(path("in.y4m"), in);
     for (const uint32_t mode : {1u, 2u}) {
         const uint32_t strength = mode == 1 ? 10 : 6;
-        const RunResult run = zanfor("enhance in.y4m out.y4m -q --mode " + std::to_string(mode) + " --strength " +
+        const RunResult run = zanfor("enhance --range full in.y4m out.y4m -q --mode " + std::to_string(mode) + " --strength " +
                                      std::to_string(strength));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        expect_enhanced_video(in, read_file(path("out.y4m")), true, c.width, c.height, c.layout, mode, strength);
+        expect_enhanced_video(in, read_file(path("out.y4m")), true, c.width, c.height, c.layout, mode, strength,
+                              c.samples);
     }
     EXPECT_EQ(read_file(path("in.y4m")), in) << "the input was modified";
 }
@@ -45,8 +49,10 @@ TEST_P(Y4mRoundTrip, OnlyLumaChangesAsTheLibraryChangesIt) {
 INSTANTIATE_TEST_SUITE_P(
     ColourSpaces, Y4mRoundTrip,
     ::testing::Values(Y4mCase{"C420jpeg", "YUV4MPEG2 W176 H144 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG", 176, 144, "420"},
-                      Y4mCase{"C420mpeg2", "YUV4MPEG2 W186 H150 F30000:1001 It A10:11 C420mpeg2", 186, 150, "420"},
-                      Y4mCase{"C420paldv", "YUV4MPEG2 W360 H148 F25:1 Ib A0:0 C420paldv", 360, 148, "420"},
+                      Y4mCase{"C420mpeg2", "YUV4MPEG2 W186 H150 F30000:1001 It A10:11 C420mpeg2", 186, 150, "420",
+                              {.interlaced = true}},
+                      Y4mCase{"C420paldv", "YUV4MPEG2 W360 H148 F25:1 Ib A0:0 C420paldv", 360, 148, "420",
+                              {.interlaced = true}},
                       Y4mCase{"C420", "YUV4MPEG2 W354 H146 C420 F24:1", 354, 146, "420"},
                       Y4mCase{"NoColourTag", "YUV4MPEG2 W176 H144 F25:1 Im X", 176, 144, "420"},
                       Y4mCase{"C422", "YUV4MPEG2 W178 H145 F50:1 I? C422", 178, 145, "422"},
@@ -57,34 +63,56 @@ INSTANTIATE_TEST_SUITE_P(
                       Y4mCase{"C411", "YUV4MPEG2 W178 H144 C411 XYSCSS=411", 178, 144, "411"},
                       Y4mCase{"C411Odd", "YUV4MPEG2 W177 H145 C411", 177, 145, "411"},
                       Y4mCase{"C444alpha", "YUV4MPEG2 W176 H149 C444alpha", 176, 149, "444alpha"},
-                      Y4mCase{"LargestSize", "YUV4MPEG2 W1920 H1088 F25:1 C420jpeg", 1920, 1088, "420"}),
+                      Y4mCase{"LibraryLargest", "YUV4MPEG2 W1920 H1088 F25:1 C420jpeg", 1920, 1088, "420"},
+                      Y4mCase{"C420p10", "YUV4MPEG2 W353 H145 F25:1 C420p10 XYSCSS=420P10", 353, 145, "420", {10}},
+                      Y4mCase{"C420p12", "YUV4MPEG2 W176 H144 C420p12", 176, 144, "420", {12}},
+                      Y4mCase{"C420p16", "YUV4MPEG2 W176 H144 C420p16", 176, 144, "420", {16}},
+                      Y4mCase{"C422p10", "YUV4MPEG2 W177 H145 C422p10", 177, 145, "422", {10}},
+                      Y4mCase{"C444p12", "YUV4MPEG2 W181 H144 C444p12", 181, 144, "444", {12}},
+                      Y4mCase{"C444p16", "YUV4MPEG2 W176 H144 C444p16", 176, 144, "444", {16}},
+                      Y4mCase{"Cmono9", "YUV4MPEG2 W176 H144 Cmono9", 176, 144, "mono", {9}},
+                      Y4mCase{"Cmono16", "YUV4MPEG2 W176 H147 Cmono16", 176, 147, "mono", {16}},
+                      Y4mCase{"InterlacedC420p10", "YUV4MPEG2 W720 H576 It C420p10", 720, 576, "420",
+                              {.bits = 10, .interlaced = true}},
+                      Y4mCase{"Uhd", "YUV4MPEG2 W3840 H2160 F25:1 C420jpeg", 3840, 2160, "420"},
+                      Y4mCase{"Uhd10", "YUV4MPEG2 W3840 H2160 F25:1 C420p10", 3840, 2160, "420", {10}},
+                      Y4mCase{"StreamLargest", "YUV4MPEG2 W8192 H4352 Cmono", 8192, 4352, "mono"}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(CliTest, ThreadCountDoesNotChangeTheOutput) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W720 H576 F25:1 C420jpeg", 720, 576, "420", 20, 3));
-    ASSERT_EQ(zanfor("enhance in.y4m one.y4m --mode 1 --strength 8 --threads 1").status, 0);
-    ASSERT_EQ(zanfor("enhance in.y4m many.y4m --mode 1 --strength 8 --threads 7").status, 0);
+    ASSERT_EQ(zanfor("enhance --range full in.y4m one.y4m --mode 1 --strength 8 --threads 1").status, 0);
+    ASSERT_EQ(zanfor("enhance --range full in.y4m many.y4m --mode 1 --strength 8 --threads 7").status, 0);
     EXPECT_EQ(read_file(path("one.y4m")), read_file(path("many.y4m")));
 }
 
 TEST_F(CliTest, RawFormats) {
     struct RawCase {
         const char* format;
-        const char* layout;  // nv12 and nv21 take as many bytes as 4:2:0
+        const char* layout;  // nv12, nv21 and the P formats take as many bytes as their planar twins
+        Samples samples{};
     };
-    for (const RawCase c : {RawCase{"yuv420p", "420"}, RawCase{"yuvj420p", "420"}, RawCase{"nv12", "420"},
-                            RawCase{"nv21", "420"}, RawCase{"yuv422p", "422"}, RawCase{"yuvj422p", "422"},
-                            RawCase{"yuv411p", "411"}, RawCase{"yuv444p", "444"}, RawCase{"yuvj444p", "444"},
-                            RawCase{"yuva444p", "444alpha"}, RawCase{"gray", "mono"}}) {
+    for (const RawCase c :
+         {RawCase{"yuv420p", "420"}, RawCase{"yuvj420p", "420"}, RawCase{"nv12", "420"}, RawCase{"nv21", "420"},
+          RawCase{"yuv422p", "422"}, RawCase{"yuvj422p", "422"}, RawCase{"yuv411p", "411"},
+          RawCase{"yuv444p", "444"}, RawCase{"yuvj444p", "444"}, RawCase{"yuva444p", "444alpha"},
+          RawCase{"gray", "mono"}, RawCase{"yuv420p10le", "420", {10}}, RawCase{"yuv420p12le", "420", {12}},
+          RawCase{"yuv420p16le", "420", {16}}, RawCase{"p010le", "420", {10, true}},
+          RawCase{"p012le", "420", {12, true}}, RawCase{"p016le", "420", {16, true}},
+          RawCase{"yuv422p10le", "422", {10}}, RawCase{"p210le", "422", {10, true}},
+          RawCase{"yuv444p10le", "444", {10}}, RawCase{"yuv444p16le", "444", {16}},
+          RawCase{"gray10le", "mono", {10}}, RawCase{"gray12le", "mono", {12}}, RawCase{"gray16le", "mono", {16}}}) {
         SCOPED_TRACE(c.format);
         const uint32_t width = 201, height = 161;
-        const Bytes in = dark_samples(plane_sizes(width, height, c.layout).frame() * 3, 11);
+        const std::size_t frame = plane_sizes(width, height, c.layout, c.samples.bytes()).frame();
+        const Bytes in = c.samples.bits > 8 ? deep_samples(frame * 3 / 2, c.samples.bits, c.samples.high_aligned, 11)
+                                            : dark_samples(frame * 3, 11);
         write_file(path("in.yuv"), in);
-        const RunResult run =
-            zanfor(std::string("enhance in.yuv out.yuv --size 201x161 --mode black-stretch --strength 7 --format ") +
-                   c.format);
+        const RunResult run = zanfor(
+            std::string("enhance in.yuv out.yuv --range full --size 201x161 --mode black-stretch --strength 7 --format ") +
+            c.format);
         ASSERT_EQ(run.status, 0) << run.err;
-        expect_enhanced_video(in, read_file(path("out.yuv")), false, width, height, c.layout, 2, 7);
+        expect_enhanced_video(in, read_file(path("out.yuv")), false, width, height, c.layout, 2, 7, c.samples);
     }
 }
 
@@ -95,7 +123,7 @@ TEST_F(CliTest, PgmPicture) {
     const std::size_t header = in.size();
     in.insert(in.end(), samples.begin(), samples.end());
     write_file(path("in.pgm"), in);
-    const RunResult run = zanfor("enhance in.pgm out.pgm --mode dark-curve --strength 9");
+    const RunResult run = zanfor("enhance --range full in.pgm out.pgm --mode dark-curve --strength 9");
     ASSERT_EQ(run.status, 0) << run.err;
     Bytes expected = to_bytes("P5\n193 151\n255\n");
     const Bytes luma = tool_enhanced(&in[header], width, height, 1, 9);
@@ -146,7 +174,7 @@ TEST_F(CliTest, GreyAndColourPictures) {
         const bool ppm = c.ppm;
         const std::string in = ppm ? "in.ppm" : "in.png", out = ppm ? "out.ppm" : "out.png";
         write_file(path(in), ppm ? concat(to_bytes(ppm_header), pixels) : encode_png(pixels, width, height, c.png_format));
-        const RunResult run = zanfor("enhance " + in + " " + out + " --mode 2 --strength 10");
+        const RunResult run = zanfor("enhance --range full " + in + " " + out + " --mode 2 --strength 10");
         ASSERT_EQ(run.status, 0) << run.err;
         uint32_t out_width = width, out_height = height;
         const Bytes written = read_file(path(out));
@@ -186,15 +214,15 @@ TEST_F(CliTest, StandardInputAndOutput) {
     const Bytes in = make_y4m("YUV4MPEG2 W352 H288 F25:1 C420jpeg", 352, 288, "420", 3, 9);
     write_file(path("in.y4m"), in);
     // Redirected files, and pipes that cannot be sized or sought.
-    RunResult run = zanfor("enhance - - --mode 1 --strength 4", path("in.y4m").string(), path("redirected.y4m"));
+    RunResult run = zanfor("enhance --range full - - --mode 1 --strength 4", path("in.y4m").string(), path("redirected.y4m"));
     ASSERT_EQ(run.status, 0) << run.err;
-    run = shell("cat in.y4m | " + quoted(zanfor_program()) + " enhance - - --mode 1 --strength 4 | cat > piped.y4m");
+    run = shell("cat in.y4m | " + quoted(zanfor_program()) + " enhance --range full - - --mode 1 --strength 4 | cat > piped.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // Standard input that starts part-way into a file.
     write_file(path("prefixed.bin"), concat(to_bytes("skip me\n"), in));
     run = shell("(read -r line; " + quoted(zanfor_program()) +
-                " enhance - offset.y4m --mode 1 --strength 4) < prefixed.bin");
+                " enhance --range full - offset.y4m --mode 1 --strength 4) < prefixed.bin");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* name : {"redirected.y4m", "piped.y4m", "offset.y4m"}) {
         SCOPED_TRACE(name);
@@ -203,7 +231,7 @@ TEST_F(CliTest, StandardInputAndOutput) {
     // Raw input from a pipe, Y4M read from a file to standard output.
     write_file(path("in.yuv"), dark_samples(plane_sizes(176, 144, "422").frame() * 2, 4));
     run = shell("cat in.yuv | " + quoted(zanfor_program()) +
-                " enhance - raw.yuv --size 176x144 --format yuv422p --mode 2 --strength 3");
+                " enhance --range full - raw.yuv --size 176x144 --format yuv422p --mode 2 --strength 3");
     ASSERT_EQ(run.status, 0) << run.err;
     expect_enhanced_video(read_file(path("in.yuv")), read_file(path("raw.yuv")), false, 176, 144, "422", 2, 3);
 }
@@ -243,7 +271,7 @@ TEST_F(CliTest, DefaultsAndTheEndOfOptions) {
     const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 2, 5);
     write_file(path("-in.y4m"), in);
     // Black-stretch at strength 5, as in the element; "--" lets a name begin with "-".
-    const RunResult run = zanfor("enhance -q -- -in.y4m out.y4m");
+    const RunResult run = zanfor("enhance --range full -q -- -in.y4m out.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     expect_enhanced_video(in, read_file(path("out.y4m")), true, 176, 144, "420", 2, 5);
 }
@@ -291,7 +319,7 @@ TEST_F(CliTest, ProgressLineIsEndedBeforeLaterOutput) {
 TEST_F(CliTest, StrengthZeroCopiesTheStream) {
     const Bytes in = make_y4m("YUV4MPEG2 W176 H144 C444", 176, 144, "444", 2, 1);
     write_file(path("in.y4m"), in);
-    ASSERT_EQ(zanfor("enhance in.y4m out.y4m --mode 2 --strength 0").status, 0);
+    ASSERT_EQ(zanfor("enhance --range full in.y4m out.y4m --mode 2 --strength 0").status, 0);
     EXPECT_EQ(read_file(path("out.y4m")), in);
 }
 
@@ -300,13 +328,13 @@ TEST_F(CliTest, ReplacesAnExistingOutputOnlyOnSuccess) {
     Bytes in = make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 3, 2);
     in.resize(in.size() - 100);  // the last frame is cut short
     write_file(path("in.y4m"), in);
-    const RunResult failed = zanfor("enhance in.y4m out.y4m --mode 1 --strength 5");
+    const RunResult failed = zanfor("enhance --range full in.y4m out.y4m --mode 1 --strength 5");
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(read_file(path("out.y4m")), to_bytes("keep me"));
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "out.y4m"})) << "a temporary file was left behind";
 
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 C420", 176, 144, "420", 3, 2));
-    ASSERT_EQ(zanfor("enhance in.y4m out.y4m --mode 1 --strength 5").status, 0);
+    ASSERT_EQ(zanfor("enhance --range full in.y4m out.y4m --mode 1 --strength 5").status, 0);
     expect_enhanced_video(read_file(path("in.y4m")), read_file(path("out.y4m")), true, 176, 144, "420", 1, 5);
     EXPECT_EQ(listing(), (std::vector<std::string>{"in.y4m", "out.y4m"}));
 }

@@ -21,7 +21,7 @@ TEST_F(FfmpegClient, PipesThroughZanforAndBack) {
     RunResult run = shell(std::string(kSource) + " -pix_fmt yuv420p -f yuv4mpegpipe -y in.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     run = shell(std::string(kSource) + " -pix_fmt yuv420p -f yuv4mpegpipe - | " + zanfor +
-                " enhance - - --mode black-stretch --strength 6 | "
+                " enhance --range full - - --mode black-stretch --strength 6 | "
                 "ffmpeg -v error -xerror -nostdin -f yuv4mpegpipe -i - -f yuv4mpegpipe -y back.y4m");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "ffmpeg or zanfor complained";
@@ -34,7 +34,7 @@ TEST_F(FfmpegClient, ReadsEveryChromaLayoutBack) {
         SCOPED_TRACE(format);
         RunResult run = shell(std::string(kSource) + " -pix_fmt " + format + " -f yuv4mpegpipe -y in.y4m");
         ASSERT_EQ(run.status, 0) << run.err;
-        run = zanfor("enhance in.y4m out.y4m --mode 1 --strength 9");
+        run = zanfor("enhance --range full in.y4m out.y4m --mode 1 --strength 9");
         ASSERT_EQ(run.status, 0) << run.err;
         run = shell("ffmpeg -v error -xerror -nostdin -i out.y4m -f rawvideo -y out.raw");
         ASSERT_EQ(run.status, 0) << run.err;
@@ -47,14 +47,16 @@ TEST_F(FfmpegClient, ReadsEveryChromaLayoutBack) {
     }
 }
 
-// Every 8-bit layout ffmpeg writes whose first plane is full-size luma:
-// ffmpeg makes the input, zanfor enhances it, ffmpeg reads the result back.
+// Every layout ffmpeg writes whose first plane is full-size luma, 8-bit and
+// deeper: ffmpeg makes the input, zanfor enhances it, ffmpeg reads the
+// result back.
 struct LayoutCase {
     std::string name;
     uint32_t width, height;
     std::string pix_fmt;
     std::string container;  // "y4m", "yuv" (raw) or "ppm"
     std::string layout;     // for the check of every plane
+    Samples samples{};
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -72,7 +74,7 @@ TEST_P(FfmpegLayouts, EnhancedAndReadBack) {
                           ":rate=25 -frames:v 4 -vf lutyuv=y=val*0.4 -pix_fmt " + c.pix_fmt + " " + muxer + " -y " + in);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string raw = c.container == "yuv" ? " --size " + size + " --format " + c.pix_fmt : "";
-    run = zanfor("enhance " + in + " " + out + " --mode 1 --strength 8" + raw);
+    run = zanfor("enhance --range full " + in + " " + out + " --mode 1 --strength 8" + raw);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string demuxer = c.container == "yuv" ? "-f rawvideo -pix_fmt " + c.pix_fmt + " -s " + size + " " : "";
     run = shell("ffmpeg -v error -xerror -nostdin " + demuxer + "-i " + out + " -f rawvideo -pix_fmt " + c.pix_fmt +
@@ -84,9 +86,10 @@ TEST_P(FfmpegLayouts, EnhancedAndReadBack) {
         return;  // the samples of RGB pictures are checked in GreyAndColourPictures
     }
     const Bytes back = read_file(path("back.raw"));
-    EXPECT_EQ(back.size(), 4 * plane_sizes(c.width, c.height, c.layout).frame()) << "ffmpeg read other plane sizes";
+    EXPECT_EQ(back.size(), 4 * plane_sizes(c.width, c.height, c.layout, c.samples.bytes()).frame())
+        << "ffmpeg read other plane sizes";
     expect_enhanced_video(read_file(path(in)), read_file(path(out)), c.container == "y4m", c.width, c.height, c.layout,
-                          1, 8);
+                          1, 8, c.samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"RawNv12", 353, 145, "nv12", "yuv", "420"},
                       LayoutCase{"RawNv21", 352, 288, "nv21", "yuv", "420"},
                       LayoutCase{"RawYuvj422p", 352, 288, "yuvj422p", "yuv", "422"},
-                      LayoutCase{"PpmP6", 353, 145, "rgb24", "ppm", "rgb"}),
+                      LayoutCase{"PpmP6", 353, 145, "rgb24", "ppm", "rgb"},
+                      LayoutCase{"C420p10", 353, 145, "yuv420p10le", "y4m", "420", {10}},
+                      LayoutCase{"C420p12", 352, 288, "yuv420p12le", "y4m", "420", {12}},
+                      LayoutCase{"C420p16", 352, 288, "yuv420p16le", "y4m", "420", {16}},
+                      LayoutCase{"C422p10", 353, 145, "yuv422p10le", "y4m", "422", {10}},
+                      LayoutCase{"C444p12", 352, 288, "yuv444p12le", "y4m", "444", {12}},
+                      LayoutCase{"Cmono10", 353, 145, "gray10le", "y4m", "mono", {10}},
+                      LayoutCase{"Cmono16", 352, 288, "gray16le", "y4m", "mono", {16}},
+                      LayoutCase{"RawYuv420p10", 353, 145, "yuv420p10le", "yuv", "420", {10}},
+                      LayoutCase{"RawP010", 352, 288, "p010le", "yuv", "420", {10, true}},
+                      LayoutCase{"RawP016", 352, 288, "p016le", "yuv", "420", {16, true}},
+                      LayoutCase{"RawYuv444p10", 353, 145, "yuv444p10le", "yuv", "444", {10}},
+                      LayoutCase{"RawGray16", 353, 145, "gray16le", "yuv", "mono", {16}}),
     [](const auto& test) { return test.param.name; });
 
 // A stream cut short inside its last frame, from a pipe to a pipe: every
@@ -117,7 +132,7 @@ TEST_F(FfmpegClient, ConcurrencyKeepsEveryFinishedFrame) {
     for (const char* threads : {"1", "2", "8"}) {
         SCOPED_TRACE(threads);
         run = shell("head -c " + std::to_string(header + 99 * frame + frame / 2) + " whole.y4m | " +
-                    quoted(zanfor_program()) + " enhance - - --mode 1 --strength 7 --threads " + threads +
+                    quoted(zanfor_program()) + " enhance --range full - - --mode 1 --strength 7 --threads " + threads +
                     " | cat > out.y4m");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("standard input: frame 99: truncated frame"), std::string::npos) << run.err;

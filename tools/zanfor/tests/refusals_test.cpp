@@ -42,9 +42,9 @@ Bytes encode_png(uint32_t width, uint32_t height, uint32_t format, const void* s
     return encoded;
 }
 
-Bytes sixteen_bit_png() {
-    const std::vector<uint16_t> samples(176 * 144, 5000);
-    return encode_png(176, 144, PNG_FORMAT_LINEAR_Y, samples.data());
+Bytes sixteen_bit_png(uint32_t width, uint32_t height) {
+    const std::vector<uint16_t> samples(std::size_t{width} * height, 5000);
+    return encode_png(width, height, PNG_FORMAT_LINEAR_Y, samples.data());
 }
 
 Bytes small_png() {
@@ -70,7 +70,7 @@ std::vector<BadInput> bad_inputs() {
     truncated.resize(truncated.size() - 1);
     Bytes pgm16 = to_bytes("P5 176 144 65535\n");
     pgm16.resize(pgm16.size() + 176 * 144 * 2, 1);
-    Bytes png_cut = sixteen_bit_png();
+    Bytes png_cut = sixteen_bit_png(176, 144);
     png_cut.resize(40);
     Bytes pgm_short = to_bytes("P5 176 144 255\n");
     pgm_short.resize(pgm_short.size() + 1000, 1);
@@ -93,12 +93,15 @@ std::vector<BadInput> bad_inputs() {
         {"HeaderBadWidth", y4m_with("YUV4MPEG2 W17a6 H144\n", 0), "", "width W17a6 is not a positive number"},
         {"HeaderBadRate", y4m_with("YUV4MPEG2 W176 H144 F25\n", 0), "", "frame rate F25 is not of the form N:D"},
         {"HeaderBadInterlace", y4m_with("YUV4MPEG2 W176 H144 Ix\n", 0), "", "interlacing Ix"},
-        {"HighBitDepth", y4m_with("YUV4MPEG2 W176 H144 C420p10\n", 0), "", "C420p10 has more than 8 bits per sample"},
-        {"HighBitDepthMono", y4m_with("YUV4MPEG2 W176 H144 Cmono16\n", 0), "", "Cmono16 has more than 8 bits"},
+        {"DeeperThan16Bits", y4m_with("YUV4MPEG2 W176 H144 C420p18\n", 0), "",
+         "C420p18 has 18 bits per sample; 8 to 16 are taken (convert with ffmpeg -pix_fmt yuv420p16le"},
+        {"DeeperThan16BitsMono", y4m_with("YUV4MPEG2 W176 H144 Cmono32\n", 0), "", "Cmono32 has 32 bits per sample"},
         {"UnknownColourSpace", y4m_with("YUV4MPEG2 W176 H144 C410\n", 0), "", "colour space C410 is not supported"},
         {"TooSmall", y4m_with("YUV4MPEG2 W174 H144\n", 0), "",
-         "frame size 174x144 is outside the accepted range 176x144 to 1920x1088"},
-        {"TooLarge", y4m_with("YUV4MPEG2 W1920 H1090\n", 0), "", "outside the accepted range 176x144 to 1920x1088"},
+         "frame size 174x144 is outside the accepted range 176x144 to 8192x4352; scale it into that range first "
+         "(for example ffmpeg -vf scale=3840:-2)"},
+        {"TooWide", y4m_with("YUV4MPEG2 W8194 H1090\n", 0), "", "outside the accepted range 176x144 to 8192x4352"},
+        {"TooTall", y4m_with("YUV4MPEG2 W4096 H4354 C420p10\n", 0), "", "frame size 4096x4354 is outside"},
         {"MissingFrameMarker", concat(concat(header, frame), y4m_with("FRAMX\n", kQcif420)), "",
          "frame 1: missing FRAME marker"},
         {"GarbageAfterFrame", concat(concat(header, frame), to_bytes("junk")), "", "frame 1: missing FRAME marker"},
@@ -109,7 +112,7 @@ std::vector<BadInput> bad_inputs() {
         {"Pgm16Bit", pgm16, "", "16-bit PGM"},
         {"PgmTruncated", pgm_short, "", "truncated picture"},
         {"PgmAscii", to_bytes("P2 176 144 255\n0 0 0\n"), "", "P2 is not supported"},
-        {"Png16Bit", sixteen_bit_png(), "", "16-bit PNG is not supported"},
+        {"Png16BitTooLarge", sixteen_bit_png(8200, 144), "", "frame size 8200x144 is outside the accepted range"},
         {"PngTooSmall", small_png(), "", "frame size 100x100 is outside the accepted range"},
         {"PngTruncated", png_cut, "", "cannot read PNG"},
         {"PngTrailingData", concat(grey_png, to_bytes("more")), "", "unexpected data after the picture"},

@@ -88,7 +88,7 @@ TEST_F(CliTest, EnhanceGivesTheStreamLayersBytesWhateverTheThreads) {
         SCOPED_TRACE(c.options);
         const std::vector<Bytes> expected = stream_output(frames, c.settings);
         for (const char* threads : {"1", "3", "8"}) {
-            const RunResult run = zanfor("enhance in.y4m out.y4m -q --threads " + std::string(threads) + " " + c.options);
+            const RunResult run = zanfor("enhance --range full in.y4m out.y4m -q --threads " + std::string(threads) + " " + c.options);
             ASSERT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(frames_of(read_file(path("out.y4m"))), expected) << "--threads " << threads;
         }
@@ -99,7 +99,7 @@ TEST_F(CliTest, LibraryEdgesGiveTheLibrarysBytes) {
     const std::vector<Bytes> frames = clip_frames();
     write_file(path("in.y4m"), as_y4m(frames));
     for (const uint32_t mode : {1u, 2u}) {
-        const RunResult run = zanfor("enhance in.y4m out.y4m -q --edges library --mode " + std::to_string(mode) +
+        const RunResult run = zanfor("enhance --range full in.y4m out.y4m -q --edges library --mode " + std::to_string(mode) +
                                      " --strength 9");
         ASSERT_EQ(run.status, 0) << run.err;
         const std::vector<Bytes> out = frames_of(read_file(path("out.y4m")));
@@ -130,7 +130,7 @@ std::string field(const std::string& line, const std::string& name) {
 
 TEST_F(CliTest, InspectShowsAppliedParametersAreaAndCuts) {
     write_file(path("in.y4m"), as_y4m(clip_frames()));
-    const RunResult json = zanfor("inspect in.y4m --json -q --strength 10 --smooth 25 --active-area auto");
+    const RunResult json = zanfor("inspect --range full in.y4m --json -q --strength 10 --smooth 25 --active-area auto");
     ASSERT_EQ(json.status, 0) << json.err;
     const auto lines = split(json.out);
     ASSERT_EQ(lines.size(), kFrames);
@@ -151,7 +151,7 @@ TEST_F(CliTest, InspectShowsAppliedParametersAreaAndCuts) {
         }
     }
     EXPECT_TRUE(box_moved_own_threshold);
-    const RunResult table = zanfor("inspect in.y4m -q --strength 10 --smooth 25 --active-area auto");
+    const RunResult table = zanfor("inspect --range full in.y4m -q --strength 10 --smooth 25 --active-area auto");
     ASSERT_EQ(table.status, 0) << table.err;
     const auto rows = split(table.out);
     ASSERT_EQ(rows.size(), 3u + kFrames);
