@@ -45,8 +45,9 @@ def test_analyze_equals_inspect_json(tmp_path, name, strength):
     frames = clip_frames(name)
     clip = tmp_path / "clip.y4m"
     write_mono_y4m(clip, frames)
-    run = subprocess.run([os.environ["ZANFOR_TOOL"], "inspect", str(clip), "--json", "--strength", str(strength)],
-                         capture_output=True, text=True, check=True)
+    # The clip is untagged Y4M, taken as limited unless pinned to full range.
+    run = subprocess.run([os.environ["ZANFOR_TOOL"], "inspect", str(clip), "--range", "full", "--json",
+                          "--strength", str(strength)], capture_output=True, text=True, check=True)
     lines = run.stdout.splitlines()
     assert len(lines) == len(frames)
     for number, (frame, line) in enumerate(zip(frames, lines)):
