@@ -62,16 +62,22 @@ G_DEFINE_TYPE (GstZanforEnhance, gst_zanfor_enhance, GST_TYPE_VIDEO_FILTER)
 GST_ELEMENT_REGISTER_DEFINE (zanforenhance, "zanforenhance", GST_RANK_NONE,
     GST_TYPE_ZANFOR_ENHANCE)
 
-/* Every format whose first plane is the full-resolution 8-bit luma, planar
- * or with interleaved chroma, with or without an alpha plane. The size
- * limits are the library's, so a stream it would refuse fails at caps
- * negotiation rather than on its first buffer. */
+/* Every format whose first plane is the full-resolution luma, 8-bit or in
+ * little-endian 16-bit words (the sample in the low bits, or in the top
+ * ones for P010, P012 and P016), planar or with interleaved chroma, with
+ * or without an alpha plane. The size limits are the stream layer's, so a
+ * stream it would refuse fails at caps negotiation rather than on its first
+ * buffer. The depth and alignment of each come from GStreamer's own format
+ * description. */
 #define ZANFOR_ENHANCE_CAPS \
   "video/x-raw, " \
   "format = (string) { GRAY8, I420, YV12, Y41B, Y42B, Y444, YUV9, YVU9, " \
-  "NV12, NV21, NV16, NV61, NV24, A420, AV12 }, " \
-  "width = (int) [ 176, 1920 ], " \
-  "height = (int) [ 144, 1088 ], " \
+  "NV12, NV21, NV16, NV61, NV24, A420, AV12, " \
+  "I420_10LE, I420_12LE, I422_10LE, I422_12LE, Y444_10LE, Y444_12LE, " \
+  "Y444_16LE, P010_10LE, P012_LE, P016_LE, GRAY16_LE, A420_10LE, " \
+  "A422_10LE, A444_10LE }, " \
+  "width = (int) [ 176, 8192 ], " \
+  "height = (int) [ 144, 4352 ], " \
   "framerate = (fraction) [ 0/1, MAX ]"
 
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
@@ -175,7 +181,7 @@ gst_zanfor_enhance_before_transform (GstBaseTransform * trans, GstBuffer * buf)
 static gboolean
 gst_zanfor_enhance_plane_fits (GstZanforEnhance * self,
     const GstVideoFrame * frame, guint plane, const guint8 * data, gint stride,
-    gint width, gint height)
+    gint width, gint height, gint sample_bytes)
 {
   /* With a meta, every plane has a mapping of its own; otherwise the whole
    * buffer is mapped once. */
@@ -188,13 +194,14 @@ gst_zanfor_enhance_plane_fits (GstZanforEnhance * self,
     return FALSE;
   }
   offset = (guint64) (data - map->data);
-  if (stride < width) {
+  if (stride < width * sample_bytes) {
     GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
-        ("plane %u of %dx%d: stride %d is below the width %d",
-            plane, width, height, stride, width));
+        ("plane %u of %dx%d: stride %d is below the row's %d bytes",
+            plane, width, height, stride, width * sample_bytes));
     return FALSE;
   }
-  needed = offset + (guint64) (height - 1) * (guint64) stride + (guint64) width;
+  needed = offset + (guint64) (height - 1) * (guint64) stride +
+      (guint64) width *(guint64) sample_bytes;
   if (needed > map->size) {
     GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
         ("plane %u of %dx%d with stride %d at offset %" G_GUINT64_FORMAT
@@ -362,12 +369,43 @@ gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
   return self->stream;
 }
 
+/* The luma plane of a mapped picture as the stream layer takes it: depth
+ * and alignment from the format, range from the colorimetry (pictures that
+ * do not say are limited, grey ones full), and the fields of an interlaced
+ * picture, unless each buffer holds a single field. */
+static ZanforPlane
+gst_zanfor_enhance_luma_plane (const GstVideoFrame * frame)
+{
+  const GstVideoFormatInfo *format = frame->info.finfo;
+  const GstVideoColorRange range = GST_VIDEO_INFO_COLORIMETRY (&frame->info).range;
+  ZanforPlane plane = zanfor_plane_8bit (GST_VIDEO_FRAME_COMP_DATA (frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_STRIDE (frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0));
+
+  plane.bits = GST_VIDEO_FORMAT_INFO_DEPTH (format, 0);
+  plane.alignment = GST_VIDEO_FORMAT_INFO_SHIFT (format, 0) > 0
+      ? ZANFOR_ALIGN_HIGH : ZANFOR_ALIGN_LOW;
+  if (range == GST_VIDEO_COLOR_RANGE_0_255)
+    plane.range = ZANFOR_RANGE_FULL;
+  else if (range == GST_VIDEO_COLOR_RANGE_16_235)
+    plane.range = ZANFOR_RANGE_LIMITED;
+  else
+    plane.range = GST_VIDEO_FORMAT_INFO_IS_GRAY (format)
+        ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+  plane.interlaced = GST_VIDEO_FRAME_IS_INTERLACED (frame)
+      && GST_VIDEO_INFO_INTERLACE_MODE (&frame->info) !=
+      GST_VIDEO_INTERLACE_MODE_ALTERNATE;
+  return plane;
+}
+
 static GstFlowReturn
 gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
     GstVideoFrame * frame)
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (filter);
   ZanforStream *stream;
+  ZanforPlane plane;
   guint strength;
   gint stride;
   int status;
@@ -392,20 +430,20 @@ gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
           GST_VIDEO_FRAME_COMP_PLANE (frame, 0),
           GST_VIDEO_FRAME_COMP_DATA (frame, 0), stride,
           GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
-          GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0)))
+          GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0),
+          GST_VIDEO_FRAME_COMP_PSTRIDE (frame, 0)))
     return GST_FLOW_ERROR;
 
   stream = gst_zanfor_enhance_stream_for_picture (self);
   if (stream == NULL)
     return GST_FLOW_ERROR;
-  status = zanfor_stream_process (stream, GST_VIDEO_FRAME_COMP_DATA (frame, 0),
-      (uint32_t) stride, (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0), NULL);
+  plane = gst_zanfor_enhance_luma_plane (frame);
+  status = zanfor_stream_process_frame (stream, &plane, NULL);
   if (status != 0) {
     GST_ELEMENT_ERROR (self, STREAM, FAILED, (NULL),
-        ("the library refused a %dx%d luma plane with stride %d",
+        ("the stream layer refused a %dx%d %u-bit luma plane with stride %d",
             GST_VIDEO_FRAME_COMP_WIDTH (frame, 0),
-            GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0), stride));
+            GST_VIDEO_FRAME_COMP_HEIGHT (frame, 0), plane.bits, stride));
     return GST_FLOW_ERROR;
   }
   return GST_FLOW_OK;

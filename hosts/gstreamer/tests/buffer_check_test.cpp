@@ -87,6 +87,8 @@ PipelineRun push_through_element(LyingBuffer &buffer, const char *mode = "black-
             GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), "width",
                                                 G_TYPE_INT, kWidth, "height", G_TYPE_INT, kHeight, "framerate",
                                                 GST_TYPE_FRACTION, 30, 1, nullptr);
+            // Full range, so that the element gives the library's bytes (grey is full range anyway).
+            if (format != "GRAY8") gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, "1:4:0:0", nullptr);
             gst_app_src_set_caps(GST_APP_SRC(src), caps);
             gst_caps_unref(caps);
             GstAppSrcCallbacks callbacks{};
@@ -140,7 +142,7 @@ TEST(ZanforEnhanceBufferChecks, Gray8MetaOffsetPastTheEndIsAnError) {
 }
 
 TEST(ZanforEnhanceBufferChecks, Gray8MetaStrideBelowTheWidthIsAnError) {
-    expect_refused({dark_bytes(25344), GST_VIDEO_FORMAT_GRAY8, {0}, {175}}, "stride 175 is below the width 176");
+    expect_refused({dark_bytes(25344), GST_VIDEO_FORMAT_GRAY8, {0}, {175}}, "stride 175 is below the row's 176 bytes");
 }
 
 TEST(ZanforEnhanceBufferChecks, BufferShorterThanItsCapsIsAnError) {

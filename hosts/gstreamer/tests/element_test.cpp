@@ -17,6 +17,7 @@
 
 #include "pipeline_capture.h"
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
 
 namespace {
 
@@ -52,24 +53,45 @@ struct Stream {
     int buffers;
 };
 
+// Full range (grey is full range anyway), so that the element gives the
+// library's bytes.
 std::string source_of(const Stream &stream) {
+    const bool grey = std::string(stream.format).rfind("GRAY", 0) == 0;
     return "videotestsrc num-buffers=" + std::to_string(stream.buffers) + " " + stream.source +
            " ! video/x-raw,format=" + stream.format + ",width=" + std::to_string(stream.width) +
-           ",height=" + std::to_string(stream.height) + ",framerate=30/1";
+           ",height=" + std::to_string(stream.height) + ",framerate=30/1" + (grey ? "" : ",colorimetry=1:4:0:0");
 }
 
 PipelineRun run_input(const Stream &stream) {
     return run_pipeline(source_of(stream) + " ! appsink name=out");
 }
 
+// The library's bytes for an 8-bit picture it takes; for deeper or larger
+// ones, what the stream layer makes of the picture alone, with the
+// library's edges, at full range.
 std::vector<uint8_t> library_luma(const Picture &input, Settings settings) {
     const auto &luma = input.components.at(0);
     std::vector<uint8_t> samples = luma.samples;
     if (settings.strength == 0) return samples;
-    const auto width = static_cast<uint32_t>(luma.width);
-    EXPECT_EQ(ContrastEnhanceInterface(samples.data(), width, width, static_cast<uint32_t>(luma.height),
-                                       settings.mode, settings.strength),
-              ENHANCE_STATUS_OK);
+    const auto width = static_cast<uint32_t>(luma.width), height = static_cast<uint32_t>(luma.height);
+    if (input.luma_bits == 8 && width <= ENHANCE_MAX_WIDTH && height <= ENHANCE_MAX_HEIGHT) {
+        EXPECT_EQ(ContrastEnhanceInterface(samples.data(), width, width, height, settings.mode, settings.strength),
+                  ENHANCE_STATUS_OK);
+        return samples;
+    }
+    ZanforStreamSettings stream_settings;
+    zanfor_stream_default_settings(&stream_settings);
+    stream_settings.mode = settings.mode;
+    stream_settings.strength = settings.strength;
+    stream_settings.edges = ZANFOR_EDGES_LIBRARY;
+    ZanforStream *stream = zanfor_stream_new(&stream_settings);
+    ZanforPlane plane = zanfor_plane_8bit(samples.data(), width * static_cast<uint32_t>(luma.sample_bytes), width,
+                                          height);
+    plane.bits = static_cast<uint32_t>(input.luma_bits);
+    plane.alignment = input.luma_high_aligned ? ZANFOR_ALIGN_HIGH : ZANFOR_ALIGN_LOW;
+    plane.range = ZANFOR_RANGE_FULL;
+    EXPECT_EQ(zanfor_stream_process_frame(stream, &plane, nullptr), 0) << input.format << " " << width << "x" << height;
+    zanfor_stream_free(stream);
     return samples;
 }
 
@@ -142,6 +164,26 @@ const Stream kNv61{"NV61", 640, 360, "pattern=pinwheel", 3};
 const Stream kNv24{"NV24", 181, 145, "pattern=smpte", 3};
 const Stream kA420{"A420", 354, 288, "pattern=ball background-color=0xff202020 foreground-color=0xffa0a0a0", 4};
 const Stream kAv12{"AV12", 1280, 720, "pattern=spokes", 2};
+// Deeper samples, low-aligned and in the top bits (P010, P012, P016).
+const Stream kI420p10{"I420_10LE", 353, 288, "pattern=ball background-color=0xff202020", 3};
+const Stream kI420p12{"I420_12LE", 177, 145, "pattern=smpte", 3};
+const Stream kI422p10{"I422_10LE", 640, 360, "pattern=pinwheel", 2};
+const Stream kI422p12{"I422_12LE", 322, 242, "pattern=circular", 2};
+const Stream kY444p10{"Y444_10LE", 322, 240, "pattern=zone-plate kx2=20 ky2=20 kt=1", 2};
+const Stream kY444p12{"Y444_12LE", 181, 145, "pattern=smpte", 2};
+const Stream kY444p16{"Y444_16LE", 353, 241, "pattern=ball background-color=0xff181818", 2};
+const Stream kP010{"P010_10LE", 353, 288, "pattern=circular", 3};
+const Stream kP012{"P012_LE", 322, 240, "pattern=smpte", 2};
+const Stream kP016{"P016_LE", 640, 480, "pattern=ball background-color=0xff101010", 2};
+const Stream kGray16{"GRAY16_LE", 176, 144, "pattern=gradient", 3};
+const Stream kA420p10{"A420_10LE", 354, 288, "pattern=spokes", 2};
+const Stream kA422p10{"A422_10LE", 178, 144, "pattern=pinwheel", 2};
+const Stream kA444p10{"A444_10LE", 181, 145, "pattern=circular", 2};
+// Frames above the library's largest, to the stream layer's.
+const Stream kI420Uhd{"I420", 3840, 2160, "pattern=ball background-color=0xff202020", 2};
+const Stream kP010Uhd{"P010_10LE", 3840, 2160, "pattern=smpte", 2};
+const Stream kNv12EightK{"NV12", 7680, 4320, "pattern=circular", 1};
+const Stream kGray8Largest8K{"GRAY8", 8192, 4352, "pattern=gradient", 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EveryFormat,
@@ -161,7 +203,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{kNv61, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 10}},
                       FormatCase{kNv24, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 8}},
                       FormatCase{kA420, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
-                      FormatCase{kAv12, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 5}}),
+                      FormatCase{kAv12, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 5}},
+                      FormatCase{kI420p10, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
+                      FormatCase{kI420p12, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 6}},
+                      FormatCase{kI422p10, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 8}},
+                      FormatCase{kI422p12, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 7}},
+                      FormatCase{kY444p10, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 10}},
+                      FormatCase{kY444p12, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 9}},
+                      FormatCase{kY444p16, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 6}},
+                      FormatCase{kP010, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 7}},
+                      FormatCase{kP010, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
+                      FormatCase{kP012, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 5}},
+                      FormatCase{kP016, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 10}},
+                      FormatCase{kGray16, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 8}},
+                      FormatCase{kA420p10, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 6}},
+                      FormatCase{kA422p10, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 9}},
+                      FormatCase{kA444p10, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 5}},
+                      FormatCase{kI420Uhd, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 8}},
+                      FormatCase{kP010Uhd, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 7}},
+                      FormatCase{kNv12EightK, "black-stretch", {ENHANCE_MODE_BLACK_STRETCH, 9}},
+                      FormatCase{kGray8Largest8K, "dark-curve", {ENHANCE_MODE_DARK_CURVE, 6}}),
     [](const ::testing::TestParamInfo<FormatCase> &param) {
         const FormatCase &test = param.param;
         return std::string(test.stream.format) + "_" + std::to_string(test.stream.width) + "x" +
@@ -283,7 +344,7 @@ TEST_P(Negotiation, SizesOutsideTheLibrarysLimitsAreNotNegotiatedAndNamed) {
             EXPECT_TRUE(run.pictures.empty());
             const std::string named = "Picture size " + std::to_string(size.width) + " x " +
                                       std::to_string(size.height) +
-                                      " is outside the accepted range, 176 x 144 to 1920 x 1088";
+                                      " is outside the accepted range, 176 x 144 to 8192 x 4352";
             ASSERT_EQ(run.warnings.size(), 1u);
             EXPECT_NE(run.warnings[0].find(named), std::string::npos) << run.warnings[0];
         }
@@ -292,8 +353,9 @@ TEST_P(Negotiation, SizesOutsideTheLibrarysLimitsAreNotNegotiatedAndNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Negotiation,
                          ::testing::Values(SizeCase{176, 144, true}, SizeCase{1920, 1088, true},
-                                           SizeCase{175, 144, false}, SizeCase{176, 143, false},
-                                           SizeCase{1921, 1088, false}, SizeCase{1920, 1089, false}),
+                                           SizeCase{8192, 4352, true}, SizeCase{175, 144, false},
+                                           SizeCase{176, 143, false}, SizeCase{8193, 1088, false},
+                                           SizeCase{1920, 4353, false}),
                          [](const ::testing::TestParamInfo<SizeCase> &param) {
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });

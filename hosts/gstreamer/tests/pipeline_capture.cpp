@@ -17,16 +17,22 @@ Picture copy_picture(const GstVideoFrame &frame) {
     Picture picture;
     picture.format = gst_video_format_to_string(GST_VIDEO_FRAME_FORMAT(&frame));
     picture.luma_stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, 0);
+    picture.luma_bits = static_cast<int>(GST_VIDEO_FRAME_COMP_DEPTH(&frame, 0));
+    picture.luma_high_aligned = GST_VIDEO_FORMAT_INFO_SHIFT(frame.info.finfo, 0) > 0;
     for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(&frame); ++c) {
         Component component;
         component.width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, c);
         component.height = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
+        component.sample_bytes = GST_VIDEO_FRAME_COMP_DEPTH(&frame, c) > 8 ? 2 : 1;
         const auto *data = static_cast<const uint8_t *>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
         const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, c);
         const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c);
-        component.samples.reserve(static_cast<std::size_t>(component.width) * component.height);
+        component.samples.reserve(static_cast<std::size_t>(component.width) * component.height *
+                                  component.sample_bytes);
         for (int y = 0; y < component.height; ++y)
-            for (int x = 0; x < component.width; ++x) component.samples.push_back(data[y * stride + x * step]);
+            for (int x = 0; x < component.width; ++x)
+                for (int b = 0; b < component.sample_bytes; ++b)
+                    component.samples.push_back(data[y * stride + x * step + b]);
         picture.components.push_back(std::move(component));
     }
     return picture;

@@ -17,11 +17,14 @@ namespace zanfor::gst_test {
 struct Component {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> samples;  // width * height, row after row
+    int sample_bytes = 1;          // 2 for samples of 9 to 16 bits
+    std::vector<uint8_t> samples;  // width * height samples of sample_bytes each, row after row
 };
 
 struct Picture {
     std::string format;
+    int luma_bits = 8;
+    bool luma_high_aligned = false;  // P010, P012, P016
     int luma_stride = 0;  // as the buffer laid it out
     std::vector<Component> components;
 };

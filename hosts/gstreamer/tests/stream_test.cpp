@@ -92,13 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 322 = 40 groups of 8 and 2 samples: the default edges fill them in.
         PropertyCase{"whole_edges_by_default",
                      "videotestsrc num-buffers=3 pattern=zone-plate kx2=20 ky2=20 kt=1 ! "
-                     "video/x-raw,format=I420,width=322,height=240,framerate=30/1",
+                     "video/x-raw,format=I420,width=322,height=240,framerate=30/1,colorimetry=1:4:0:0",
                      322, 240, "mode=dark-curve strength=8",
                      {1, 8, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
         // 353: one sample after the last group, and the sparse grids.
         PropertyCase{"whole_edges_nv12_wide",
                      "videotestsrc num-buffers=3 pattern=circular ! "
-                     "video/x-raw,format=NV12,width=353,height=288,framerate=30/1",
+                     "video/x-raw,format=NV12,width=353,height=288,framerate=30/1,colorimetry=1:4:0:0",
                      353, 288, "mode=black-stretch strength=7",
                      {2, 7, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}}),
     [](const ::testing::TestParamInfo<PropertyCase>& param) { return std::string(param.param.name); });
