@@ -60,23 +60,23 @@ std::vector<uint8_t> top_eight_bits(const ZanforPlane& plane) {
 std::vector<uint8_t> judged_view(const ZanforPlane& plane, uint32_t x, uint32_t y, uint32_t area_width,
                                  uint32_t area_height, uint32_t& width, uint32_t& height) {
     const uint32_t k = decimation(area_width, area_height);
-    // The rows judged: every k-th one, or of an interlaced frame every k-th
-    // row of the top field, then of the bottom one.
-    std::vector<uint32_t> rows;
-    if (plane.interlaced) {
-        for (uint32_t field = 0; field < 2; ++field)
-            for (uint32_t row = field; row < area_height; row += 2 * k) rows.push_back(y + row);
-    } else {
-        for (uint32_t row = 0; row < area_height; row += k) rows.push_back(y + row);
-    }
     width = (area_width + k - 1) / k;
-    height = static_cast<uint32_t>(rows.size());
+    height = (area_height + k - 1) / k;
+    const auto judged = [&](uint32_t column, uint32_t row) {
+        const uint8_t v = top_eight(plane, column, row);
+        return plane.range == ZANFOR_RANGE_LIMITED ? to_full_range(v) : v;
+    };
     std::vector<uint8_t> view(std::size_t{width} * height);
     for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t source = y + row * k;
+        // Interlaced: the rounded mean of the line pair that holds the row,
+        // one row of each field, so that swapping the fields changes nothing.
+        const uint32_t pair = source & ~1u;
+        const bool both = plane.interlaced && pair + 1 < plane.height;
         for (uint32_t column = 0; column < width; ++column) {
-            uint8_t v = top_eight(plane, x + column * k, rows[row]);
-            if (plane.range == ZANFOR_RANGE_LIMITED) v = to_full_range(v);
-            view[std::size_t{row} * width + column] = v;
+            const uint32_t at = x + column * k;
+            view[std::size_t{row} * width + column] =
+                both ? static_cast<uint8_t>((judged(at, pair) + judged(at, pair + 1) + 1) / 2) : judged(at, source);
         }
     }
     return view;

@@ -26,10 +26,11 @@ inline constexpr ZanforRange kUnsaidRange = ZANFOR_RANGE_LIMITED;
 std::vector<uint8_t> top_eight_bits(const ZanforPlane& plane);
 
 // An 8-bit, full-range, progressive copy of the rectangle the stream
-// judges, as it judges it: every k-th sample of every k-th row for a
-// rectangle wider than 1920 or taller than 1088, the top 8 bits, limited
-// range stretched to full, and for interlaced frames the two fields one
-// after the other. Its size is in width and height.
+// judges, as it judges it, for the statistics inspect shows: every k-th
+// sample of every k-th row for a rectangle wider than 1920 or taller than
+// 1088, the top 8 bits, limited range stretched to full, and for an
+// interlaced frame each row the mean of its line pair, one row of each
+// field. Its size is in width and height.
 std::vector<uint8_t> judged_view(const ZanforPlane& plane, uint32_t x, uint32_t y, uint32_t area_width,
                                  uint32_t area_height, uint32_t& width, uint32_t& height);
 
