@@ -30,12 +30,16 @@ public:
         if (!stream_) throw std::bad_alloc();
     }
 
-    py::dict process(const py::object &plane) {
+    py::dict process(const py::object &plane, const py::object &bits, const py::object &alignment,
+                     const py::object &range, const py::object &interlaced) {
+        const FrameArguments frame = frame_arguments(bits, alignment, range, interlaced);
         ZanforFramePlan plan;
-        const int status = unlocked_on_plane(plane, Access::write, [&](const PlaneArgument &luma) {
-            const std::lock_guard<std::mutex> turn(lock_);
-            return zanfor_stream_process(stream_.get(), luma.base, luma.stride, luma.width, luma.height, &plan);
-        });
+        const int status =
+            unlocked_on_plane(plane, Access::write, Taker::stream, frame.bits, [&](const PlaneArgument &luma) {
+                const ZanforPlane taken = stream_plane(luma, frame);
+                const std::lock_guard<std::mutex> turn(lock_);
+                return zanfor_stream_process_frame(stream_.get(), &taken, &plan);
+            });
         // Every rule the stream checks was checked above.
         if (status != 0) throw std::runtime_error("the stream refused a plane that passed every check");
         return plan_result(plan);
@@ -59,6 +63,8 @@ private:
         py::dict result;
         result["width"] = plan.width;
         result["height"] = plan.height;
+        result["bits"] = plan.bits;
+        result["range"] = setting_name(ZANFOR_SETTING_RANGE, plan.range);
         result["area"] = py::make_tuple(plan.area_x, plan.area_y, plan.area_width, plan.area_height);
         result["mode"] = setting_name(ZANFOR_SETTING_MODE, plan.mode);
         result["strength"] = plan.strength;
@@ -113,10 +119,14 @@ zanfor.enhance.)")
              setting_keyword(ZANFOR_SETTING_SMOOTH), setting_keyword(ZANFOR_SETTING_ACTIVE_AREA),
              setting_keyword(ZANFOR_SETTING_EDGES), setting_keyword(ZANFOR_SETTING_RANGE),
              setting_keyword(ZANFOR_SETTING_LOOKAHEAD))
-        .def("process", &Stream::process, py::arg("plane"),
+        .def("process", &Stream::process, py::arg("plane"), py::kw_only(), py::arg("bits") = py::none(),
+             py::arg("alignment") = "low", py::arg("range") = "full", py::arg("interlaced") = false,
              R"(Judges the next frame and enhances it in place; returns the plan.
 
-The plane follows the rules of zanfor.enhance. The plan: "width", "height",
+The plane and bits, alignment, range (the frame's own, which the stream's
+range setting overrides unless it is "auto") and interlaced follow the
+rules of zanfor.enhance. The plan: "width", "height", "bits", "range" (the
+range the frame was judged in),
 "area" (x, y, width, height: the rectangle judged and enhanced), "mode",
 "strength", "edges", "scene_cut" (the smoothing restarted here),
 "library_bytes" (the frame got exactly the library's bytes), "raw" (this

@@ -92,8 +92,12 @@ ENHANCE_ARGUMENTS = {
     "mode name": ("mode", lambda effect: Name(effect, "black-stretch"), 2),
     "strength": ("strength", lambda effect: Index(effect, 7), 7),
     "strength read once": ("strength", lambda effect: Index(effect, 4, 11), 4),
+    "bits": ("bits", lambda effect: Index(effect, 8), 8),
+    "alignment": ("alignment", lambda effect: Name(effect, "low"), "low"),
+    "range": ("range", lambda effect: Name(effect, "full"), "full"),
 }
 ANALYZE_ARGUMENTS = {name: case for name, case in ENHANCE_ARGUMENTS.items() if case[0] == "strength"}
+FRAME_ARGUMENTS = {name: case for name, case in ENHANCE_ARGUMENTS.items() if case[0] in ("bits", "alignment", "range")}
 # Resized to a plane the library takes, or to one it refuses.
 SHAPES = {"smaller plane": (144, 176), "one sample": (1, 1)}
 
@@ -155,9 +159,28 @@ def stream_case(setting):
     numpy.testing.assert_array_equal(frame, expected)
 
 
+def process_case(argument_name, shape_name):
+    """The frame's own keywords of Stream.process, converted before the plane."""
+    argument, make, value = FRAME_ARGUMENTS[argument_name]
+    plane = dark_picture(*SHAPE, seed=4)
+    resizer = Resizer(plane, SHAPES[shape_name])
+    stream, reference = zanfor.Stream(edges="library"), zanfor.Stream(edges="library")
+    error = outcome(lambda: stream.process(plane, **{argument: make(resizer)}))
+    seen = resizer.seen()
+    if seen.shape == (1, 1):
+        assert error and "plane width must be" in error
+        numpy.testing.assert_array_equal(plane, seen)
+        return
+    assert error is None
+    expected = seen.copy()
+    reference.process(expected, **{argument: value})
+    numpy.testing.assert_array_equal(plane, expected)
+
+
 CASES = {f"enhance {a}, {s}": (enhance_case, a, s) for a in ENHANCE_ARGUMENTS for s in SHAPES}
 CASES.update({f"analyze {a}, {s}": (analyze_case, a, s) for a in ANALYZE_ARGUMENTS for s in SHAPES})
 CASES.update({f"Stream {s}": (stream_case, s) for s in STREAM_SETTINGS})
+CASES.update({f"Stream.process {a}, {s}": (process_case, a, s) for a in FRAME_ARGUMENTS for s in SHAPES})
 
 
 @pytest.mark.parametrize("name", CASES)

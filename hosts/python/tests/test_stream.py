@@ -92,8 +92,10 @@ def test_refused_frame_leaves_the_plane_and_the_stream_as_they_were():
     read_only.setflags(write=False)
     with pytest.raises(ValueError, match="read-only"):
         stream.process(read_only)
-    with pytest.raises(TypeError, match="dtype uint8"):
-        stream.process(clip[1].astype(numpy.uint16))
+    with pytest.raises(TypeError, match="dtype uint8 or uint16"):
+        stream.process(clip[1].astype(numpy.int32))
+    with pytest.raises(ValueError, match="width must be 176 to 8192"):
+        stream.process(numpy.zeros((200, 8200), numpy.uint16))
     numpy.testing.assert_array_equal(read_only, clip[1])
     assert comparable(stream.process(clip[2].copy())) == comparable(reference.process(clip[2].copy()))
 
