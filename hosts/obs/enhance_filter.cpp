@@ -103,28 +103,37 @@ void note(EnhanceFilter &filter, Refusal refusal, const FormatRule &rule, const 
     }
 }
 
-bool size_accepted(const obs_source_frame &frame)
+// The luma as the stream layer takes it: the format's depth, the frame's
+// range, and both fields when the user has the source deinterlaced (OBS
+// frames do not say whether they are interlaced; the source's deinterlace
+// mode is what OBS knows).
+ZanforPlane luma_plane(const EnhanceFilter &filter, const FormatRule &rule, uint8_t *base, uint32_t stride,
+                       const obs_source_frame &frame)
 {
-    return zanfor_stream_size_accepted(frame.width, frame.height) != 0;
+    ZanforPlane plane = zanfor_plane_8bit(base, stride, frame.width, frame.height);
+    plane.bits = rule.bits;
+    plane.alignment = rule.alignment;
+    plane.range = frame.full_range ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+    obs_source_t *parent = obs_filter_get_parent(filter.self);
+    plane.interlaced = parent && obs_source_get_deinterlace_mode(parent) != OBS_DEINTERLACE_MODE_DISABLE;
+    return plane;
 }
 
 Refusal enhance(EnhanceFilter &filter, const FormatRule &rule, obs_source_frame &frame)
 {
     if (rule.access == LumaAccess::pass_through)
         return Refusal::format;
-    if (!size_accepted(frame))
+    if (!zanfor_stream_size_accepted(frame.width, frame.height))
         return Refusal::size;
     if (rule.access == LumaAccess::in_place) {
-        return zanfor_stream_process(filter.stream, frame.data[0], frame.linesize[0], frame.width,
-                                     frame.height, nullptr)
-                   ? Refusal::plane
-                   : Refusal::none;
+        const ZanforPlane plane = luma_plane(filter, rule, frame.data[0], frame.linesize[0], frame);
+        return zanfor_stream_process_frame(filter.stream, &plane, nullptr) ? Refusal::plane : Refusal::none;
     }
     if (frame.linesize[0] / 2 < frame.width)
         return Refusal::plane;
     filter.packed.gather(frame.data[0], frame.linesize[0], rule.luma_offset, frame.width, frame.height);
-    if (zanfor_stream_process(filter.stream, filter.packed.plane(), filter.packed.stride(),
-                              frame.width, frame.height, nullptr))
+    const ZanforPlane plane = luma_plane(filter, rule, filter.packed.plane(), filter.packed.stride(), frame);
+    if (zanfor_stream_process_frame(filter.stream, &plane, nullptr))
         return Refusal::plane;
     filter.packed.scatter(frame.data[0], frame.linesize[0], rule.luma_offset);
     return Refusal::none;

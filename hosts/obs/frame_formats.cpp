@@ -7,9 +7,9 @@ namespace zanfor_obs {
 namespace {
 
 constexpr const char *rgb = "RGB, no luma plane";
-constexpr const char *deep = "more than 8 bits per sample";
 
-// Alpha (I40A, I42A, YUVA) lives in data[3] and is never touched.
+// Alpha (I40A, I42A, YUVA, YA2L) lives in data[3] and is never touched.
+// The deeper formats hold little-endian 16-bit words.
 constexpr std::array<FormatRule, 21> rules{{
     {VIDEO_FORMAT_I420, "I420", LumaAccess::in_place, 0, nullptr},
     {VIDEO_FORMAT_NV12, "NV12", LumaAccess::in_place, 0, nullptr},
@@ -27,11 +27,11 @@ constexpr std::array<FormatRule, 21> rules{{
     {VIDEO_FORMAT_BGRX, "BGRX", LumaAccess::pass_through, 0, rgb},
     {VIDEO_FORMAT_BGR3, "BGR3", LumaAccess::pass_through, 0, rgb},
     {VIDEO_FORMAT_AYUV, "AYUV", LumaAccess::pass_through, 0, "packed 4:4:4, not supported"},
-    {VIDEO_FORMAT_I010, "I010", LumaAccess::pass_through, 0, deep},
-    {VIDEO_FORMAT_P010, "P010", LumaAccess::pass_through, 0, deep},
-    {VIDEO_FORMAT_I210, "I210", LumaAccess::pass_through, 0, deep},
-    {VIDEO_FORMAT_I412, "I412", LumaAccess::pass_through, 0, deep},
-    {VIDEO_FORMAT_YA2L, "YA2L", LumaAccess::pass_through, 0, deep},
+    {VIDEO_FORMAT_I010, "I010", LumaAccess::in_place, 0, nullptr, 10, ZANFOR_ALIGN_LOW},
+    {VIDEO_FORMAT_P010, "P010", LumaAccess::in_place, 0, nullptr, 10, ZANFOR_ALIGN_HIGH},
+    {VIDEO_FORMAT_I210, "I210", LumaAccess::in_place, 0, nullptr, 10, ZANFOR_ALIGN_LOW},
+    {VIDEO_FORMAT_I412, "I412", LumaAccess::in_place, 0, nullptr, 12, ZANFOR_ALIGN_LOW},
+    {VIDEO_FORMAT_YA2L, "YA2L", LumaAccess::in_place, 0, nullptr, 12, ZANFOR_ALIGN_LOW},
 }};
 
 constexpr FormatRule unknown{VIDEO_FORMAT_NONE, "unknown", LumaAccess::pass_through, 0,

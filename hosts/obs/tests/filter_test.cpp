@@ -202,9 +202,9 @@ TEST(ObsFilter, OtherFormatsAndSizesPassThroughWithOneLogLine)
         uint32_t width, height;
     };
     const Case cases[] = {
-        {VIDEO_FORMAT_I420, 174, 144},  {VIDEO_FORMAT_I420, 176, 142},  {VIDEO_FORMAT_I420, 8194, 144},
-        {VIDEO_FORMAT_NV12, 176, 4354}, {VIDEO_FORMAT_YUY2, 160, 120}, {VIDEO_FORMAT_BGRA, 320, 240},
-        {VIDEO_FORMAT_RGBA, 320, 240},  {VIDEO_FORMAT_P010, 320, 240},  {VIDEO_FORMAT_I010, 320, 240},
+        {VIDEO_FORMAT_I420, 174, 144},  {VIDEO_FORMAT_I420, 176, 142},  {VIDEO_FORMAT_I420, 8194, 1080},
+        {VIDEO_FORMAT_NV12, 1920, 4354}, {VIDEO_FORMAT_YUY2, 160, 120}, {VIDEO_FORMAT_BGRA, 320, 240},
+        {VIDEO_FORMAT_RGBA, 320, 240},  {VIDEO_FORMAT_AYUV, 320, 240},  {VIDEO_FORMAT_P010, 174, 144},
     };
     const ObsData data(FilterSettings{"black-stretch", 10, 0, "full", "whole"});
     std::mt19937 random(7);
@@ -257,6 +257,110 @@ TEST(ObsFilter, WarnsOfTheFrontEndsSettingCases)
             << expected;
     }
     EXPECT_GT(count, 0);
+}
+
+// 16-bit words from 8-bit samples: v << shift, and a little noise in the
+// bits below for low-aligned words.
+std::vector<uint8_t> words_of(const std::vector<uint8_t> &luma, uint32_t shift, bool noise)
+{
+    std::vector<uint8_t> words(2 * luma.size());
+    for (size_t i = 0; i < luma.size(); ++i) {
+        const uint32_t v = (uint32_t{luma[i]} << shift) | (noise ? i % 3 : 0);
+        words[2 * i] = static_cast<uint8_t>(v);
+        words[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    return words;
+}
+
+// The deeper formats in place, at the library's size and above it: the
+// stream layer's luma at the format's depth and alignment, chroma, alpha
+// and padding untouched.
+TEST(ObsFilter, DeepAndLargeFramesGetTheStreamLayersLuma)
+{
+    struct Case {
+        video_format format;
+        uint32_t bits;
+        ZanforAlignment alignment;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {VIDEO_FORMAT_I010, 10, ZANFOR_ALIGN_LOW, width, height},
+        {VIDEO_FORMAT_P010, 10, ZANFOR_ALIGN_HIGH, width, height},
+        {VIDEO_FORMAT_I210, 10, ZANFOR_ALIGN_LOW, width, height},
+        {VIDEO_FORMAT_I412, 12, ZANFOR_ALIGN_LOW, width, height},
+        {VIDEO_FORMAT_YA2L, 12, ZANFOR_ALIGN_LOW, width, height},
+        {VIDEO_FORMAT_P010, 10, ZANFOR_ALIGN_HIGH, 3840, 2160},
+        {VIDEO_FORMAT_I420, 8, ZANFOR_ALIGN_LOW, 3840, 2160},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(format_name(c.format)) + " " + std::to_string(c.width);
+        for (const char *mode : {"black-stretch", "dark-curve"}) {
+            const FilterSettings settings{mode, 8, 0, "full", "library"};
+            const ObsData data(settings);
+            Chain chain(data.get());
+            ModelStream model(settings);
+            std::mt19937 random(c.format);
+            const std::vector<uint8_t> eight = dark_scene(c.width, c.height, 4);
+            const uint32_t shift = c.bits - 8 + (c.alignment == ZANFOR_ALIGN_HIGH ? 16 - c.bits : 0);
+            const std::vector<uint8_t> luma =
+                c.bits == 8 ? eight : words_of(eight, shift, c.alignment == ZANFOR_ALIGN_LOW);
+            const TestFrame in = make_frame(c.format, c.width, c.height, luma, random);
+            const std::vector<uint8_t> expected =
+                model.next(luma, c.width, c.height, c.bits, c.alignment, ZANFOR_RANGE_FULL);
+            EXPECT_NE(expected, luma) << what;
+            expect_picture(with_luma(in, expected), chain.push(in), what + " " + mode);
+        }
+    }
+}
+
+// A frame that is not full range is limited: a clip of luma 20..83 stays
+// within 16..235, as the stream layer maps it at limited range.
+TEST(ObsFilter, LimitedRangeFramesStayWithinIt)
+{
+    const FilterSettings settings{"black-stretch", 10, 0, "full", "library"};
+    const ObsData data(settings);
+    Chain chain(data.get());
+    ModelStream model(settings);
+    std::mt19937 random(5);
+    std::vector<uint8_t> luma = dark_scene(width, height, 6);
+    for (uint8_t &v : luma)
+        v = static_cast<uint8_t>(20 + v % 64);
+    const TestFrame in = make_frame(VIDEO_FORMAT_I420, width, height, luma, random);
+    const std::vector<uint8_t> expected = model.next(luma, width, height, 8, ZANFOR_ALIGN_LOW, ZANFOR_RANGE_LIMITED);
+    const TestFrame out = chain.push(in, false);
+    expect_picture(with_luma(in, expected), out, "limited range");
+    for (const uint8_t v : luma_of(out)) {
+        ASSERT_GE(v, 16);
+        ASSERT_LE(v, 235);
+    }
+    EXPECT_NE(expected, library_result(luma, width, height, settings.mode, settings.strength));
+}
+
+// With the source deinterlaced, frames are judged from both fields: a
+// picture and the same with its fields swapped get the same map.
+TEST(ObsFilter, DeinterlacedSourceIsJudgedFromBothFields)
+{
+    constexpr uint32_t w = 720, h = 576;
+    const FilterSettings settings{"dark-curve", 10, 0, "full", "library"};
+    const ObsData data(settings);
+    Chain chain(data.get());
+    chain.set_deinterlacing(true);
+    std::vector<uint8_t> picture = dark_scene(w, h, 7);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            picture[size_t{y} * w + x] = static_cast<uint8_t>((y % 2 ? 120 : 30) + picture[size_t{y} * w + x] % 16);
+    const auto swap_fields = [&](const std::vector<uint8_t> &in) {
+        std::vector<uint8_t> out(in.size());
+        for (uint32_t y = 0; y < h; ++y)
+            std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(size_t{y ^ 1} * w), w,
+                        out.begin() + static_cast<std::ptrdiff_t>(size_t{y} * w));
+        return out;
+    };
+    std::mt19937 random(9);
+    const auto a = luma_of(chain.push(make_frame(VIDEO_FORMAT_I420, w, h, picture, random)));
+    chain.deactivate_and_reactivate();
+    const auto b = luma_of(chain.push(make_frame(VIDEO_FORMAT_I420, w, h, swap_fields(picture), random)));
+    EXPECT_EQ(swap_fields(a), b);
 }
 
 // obs_source_update between two frames: the frame before has the old

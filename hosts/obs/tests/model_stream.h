@@ -43,6 +43,19 @@ public:
         process(luma.data(), width, height);
         return luma;
     }
+    // Luma of any depth (words for bits above 8), range and fields.
+    std::vector<uint8_t> next(std::vector<uint8_t> luma, uint32_t width, uint32_t height, uint32_t bits,
+                              ZanforAlignment alignment, ZanforRange range, bool interlaced = false)
+    {
+        ZanforPlane plane = zanfor_plane_8bit(luma.data(), width * (bits > 8 ? 2 : 1), width, height);
+        plane.bits = bits;
+        plane.alignment = alignment;
+        plane.range = range;
+        plane.interlaced = interlaced ? 1 : 0;
+        if (zanfor_stream_process_frame(stream_, &plane, nullptr))
+            throw std::invalid_argument("the model stream refused the plane");
+        return luma;
+    }
     void process(uint8_t *plane, uint32_t width, uint32_t height)
     {
         if (zanfor_stream_process(stream_, plane, width, width, height, nullptr))

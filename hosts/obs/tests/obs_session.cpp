@@ -275,7 +275,7 @@ Chain::~Chain()
     obs_source_release(camera_);
 }
 
-TestFrame Chain::push(const TestFrame &frame)
+TestFrame Chain::push(const TestFrame &frame, bool full_range)
 {
     obs_source_frame out{};
     for (size_t p = 0; p < frame.planes.size(); ++p) {
@@ -287,8 +287,10 @@ TestFrame Chain::push(const TestFrame &frame)
     out.height = frame.height;
     out.format = frame.format;
     out.timestamp = ++last_timestamp;
-    video_format_get_parameters_for_format(VIDEO_CS_709, VIDEO_RANGE_PARTIAL, frame.format,
-                                           out.color_matrix, out.color_range_min, out.color_range_max);
+    out.full_range = full_range;
+    video_format_get_parameters_for_format(VIDEO_CS_709, full_range ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL,
+                                           frame.format, out.color_matrix, out.color_range_min,
+                                           out.color_range_max);
 
     std::unique_lock<std::mutex> hold(probe.lock);
     hold.unlock();
@@ -308,6 +310,11 @@ double Chain::filter_seconds() const
 {
     std::lock_guard<std::mutex> hold(probe.lock);
     return probe.seconds;
+}
+
+void Chain::set_deinterlacing(bool on)
+{
+    obs_source_set_deinterlace_mode(camera_, on ? OBS_DEINTERLACE_MODE_BLEND : OBS_DEINTERLACE_MODE_DISABLE);
 }
 
 void Chain::deactivate_and_reactivate()

@@ -52,10 +52,15 @@ public:
 
     // Outputs the frame from the camera and waits until the probe has seen
     // it; returns what the probe saw.
-    TestFrame push(const TestFrame &frame);
+    // Frames are full range unless said otherwise, so that they get the
+    // library's bytes.
+    TestFrame push(const TestFrame &frame, bool full_range = true);
 
     // obs_source_update on the filter.
     void update(obs_data_t *settings);
+
+    // The camera's deinterlacing on (its frames are interlaced) or off.
+    void set_deinterlacing(bool on);
 
     // Takes the camera off the output and puts it back, waiting until OBS
     // has deactivated and activated it again.

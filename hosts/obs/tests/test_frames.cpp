@@ -11,7 +11,8 @@ namespace {
 
 // Per format: the planes as (bytes per row, rows) of a width x height
 // frame, and where luma sits: plane 0, every `luma_step` bytes from
-// `luma_offset`. Written from the formats' definitions, not from the filter.
+// `luma_offset`, luma_bytes bytes a sample (2: a little-endian word).
+// Written from the formats' definitions, not from the filter.
 struct PlaneShape {
     uint32_t bytes_per_sample;
     uint32_t samples_x_div; // 1 full width, 2 half (rounded up)
@@ -23,8 +24,9 @@ struct Layout {
     video_format format;
     const char *name;
     std::vector<PlaneShape> planes;
-    int luma_step;  // 0: no 8-bit luma
+    int luma_step;  // 0: no luma the tests read
     uint32_t luma_offset;
+    uint32_t luma_bytes = 1;
 };
 
 const std::vector<Layout> &layouts()
@@ -44,8 +46,12 @@ const std::vector<Layout> &layouts()
         {VIDEO_FORMAT_UYVY, "UYVY", {{1, 2, 1, 4}}, 2, 1},
         {VIDEO_FORMAT_BGRA, "BGRA", {{1, 1, 1, 4}}, 0, 0},
         {VIDEO_FORMAT_RGBA, "RGBA", {{1, 1, 1, 4}}, 0, 0},
-        {VIDEO_FORMAT_P010, "P010", {{2, 1, 1, 1}, {2, 2, 2, 2}}, 0, 0},
-        {VIDEO_FORMAT_I010, "I010", {{2, 1, 1, 1}, {2, 2, 2, 1}, {2, 2, 2, 1}}, 0, 0},
+        {VIDEO_FORMAT_P010, "P010", {{2, 1, 1, 1}, {2, 2, 2, 2}}, 2, 0, 2},
+        {VIDEO_FORMAT_I010, "I010", {{2, 1, 1, 1}, {2, 2, 2, 1}, {2, 2, 2, 1}}, 2, 0, 2},
+        {VIDEO_FORMAT_I210, "I210", {{2, 1, 1, 1}, {2, 2, 1, 1}, {2, 2, 1, 1}}, 2, 0, 2},
+        {VIDEO_FORMAT_I412, "I412", {{2, 1, 1, 1}, {2, 1, 1, 1}, {2, 1, 1, 1}}, 2, 0, 2},
+        {VIDEO_FORMAT_YA2L, "YA2L", {{2, 1, 1, 1}, {2, 1, 1, 1}, {2, 1, 1, 1}, {2, 1, 1, 1}}, 2, 0, 2},
+        {VIDEO_FORMAT_AYUV, "AYUV", {{1, 1, 1, 4}}, 0, 0},
     };
     return table;
 }
@@ -73,7 +79,12 @@ const char *format_name(video_format format)
 
 bool has_8bit_luma(video_format format)
 {
-    return layout_of(format).luma_step != 0;
+    return layout_of(format).luma_step != 0 && layout_of(format).luma_bytes == 1;
+}
+
+uint32_t luma_sample_bytes(video_format format)
+{
+    return layout_of(format).luma_step != 0 ? layout_of(format).luma_bytes : 0;
 }
 
 std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows, int lift)
@@ -121,7 +132,7 @@ TestFrame make_frame(video_format format, uint32_t width, uint32_t height,
         for (uint8_t &value : plane.bytes)
             value = static_cast<uint8_t>(byte(random));
     }
-    if (has_8bit_luma(format))
+    if (luma_sample_bytes(format) != 0 && luma.size() == size_t{width} * height * luma_sample_bytes(format))
         frame = with_luma(std::move(frame), luma);
     return frame;
 }
@@ -130,12 +141,14 @@ std::vector<uint8_t> luma_of(const TestFrame &frame)
 {
     const Layout &layout = layout_of(frame.format);
     const Plane &plane = frame.planes.at(0);
-    std::vector<uint8_t> luma(static_cast<size_t>(frame.width) * frame.height);
+    const size_t bytes = layout.luma_bytes;
+    std::vector<uint8_t> luma(static_cast<size_t>(frame.width) * frame.height * bytes);
     for (uint32_t y = 0; y < frame.height; ++y) {
         for (uint32_t x = 0; x < frame.width; ++x) {
-            luma[static_cast<size_t>(y) * frame.width + x] =
-                plane.bytes[static_cast<size_t>(y) * plane.linesize + layout.luma_offset +
-                            static_cast<size_t>(x) * layout.luma_step];
+            for (size_t b = 0; b < bytes; ++b)
+                luma[(static_cast<size_t>(y) * frame.width + x) * bytes + b] =
+                    plane.bytes[static_cast<size_t>(y) * plane.linesize + layout.luma_offset +
+                                static_cast<size_t>(x) * layout.luma_step + b];
         }
     }
     return luma;
@@ -145,11 +158,13 @@ TestFrame with_luma(TestFrame frame, const std::vector<uint8_t> &luma)
 {
     const Layout &layout = layout_of(frame.format);
     Plane &plane = frame.planes.at(0);
+    const size_t bytes = layout.luma_bytes;
     for (uint32_t y = 0; y < frame.height; ++y) {
         for (uint32_t x = 0; x < frame.width; ++x) {
-            plane.bytes[static_cast<size_t>(y) * plane.linesize + layout.luma_offset +
-                        static_cast<size_t>(x) * layout.luma_step] =
-                luma[static_cast<size_t>(y) * frame.width + x];
+            for (size_t b = 0; b < bytes; ++b)
+                plane.bytes[static_cast<size_t>(y) * plane.linesize + layout.luma_offset +
+                            static_cast<size_t>(x) * layout.luma_step + b] =
+                    luma[(static_cast<size_t>(y) * frame.width + x) * bytes + b];
         }
     }
     return frame;

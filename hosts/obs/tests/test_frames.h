@@ -33,7 +33,8 @@ struct TestFrame {
 std::vector<uint8_t> dark_scene(uint32_t width, uint32_t height, uint32_t seed, uint32_t bar_rows = 0,
                                 int lift = 0);
 
-// A frame of the format whose luma is the plane and whose other bytes
+// A frame of the format whose luma is the plane (bytes of luma_of's
+// layout; other sizes leave the luma random too) and whose other bytes
 // (chroma, alpha, padding) are random; rows carry some padding.
 TestFrame make_frame(video_format format, uint32_t width, uint32_t height,
                      const std::vector<uint8_t> &luma, std::mt19937 &random);
@@ -41,10 +42,14 @@ TestFrame make_frame(video_format format, uint32_t width, uint32_t height,
 // An empty frame with the layout of the format: planes sized, no content.
 TestFrame frame_layout(video_format format, uint32_t width, uint32_t height);
 
-// True for the formats whose luma the tests can read (8-bit YUV).
+// True for the formats whose luma is 8-bit YUV.
 bool has_8bit_luma(video_format format);
 
-// The luma samples of an 8-bit YUV frame, rows packed.
+// Bytes of each luma sample the tests read: 1, 2 (little-endian words of
+// I010, P010, I210, I412, YA2L), or 0 for formats without luma (RGB, AYUV).
+uint32_t luma_sample_bytes(video_format format);
+
+// The luma samples of a YUV frame, rows packed, luma_sample_bytes each.
 std::vector<uint8_t> luma_of(const TestFrame &frame);
 
 // The frame with its luma replaced (the expected output).
