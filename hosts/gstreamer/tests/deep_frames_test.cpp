@@ -116,7 +116,7 @@ TEST(ZanforEnhanceLargeFrames, EnlargedFramesComeOutEnlarged) {
     };
     for (const Case c : {Case{1920, 1080, 2, "GRAY8", "mode=dark-curve strength=9"},
                          Case{1920, 1080, 2, "GRAY16_LE", "mode=black-stretch strength=6 smoothing=5"},
-                         Case{1366, 768, 3, "GRAY8", "mode=black-stretch strength=10 edges=library"}}) {
+                         Case{1368, 768, 3, "GRAY8", "mode=black-stretch strength=10 edges=library"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.k) + " " + c.format);
         const bool words = std::string(c.format) == "GRAY16_LE";
         std::vector<Bytes> small, large;

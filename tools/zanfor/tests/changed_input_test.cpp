@@ -54,7 +54,7 @@ TEST_F(CliTest, InputRewrittenDuringTheRunFailsNamingIt) {
     const PlaneSizes sizes = plane_sizes(kWidth, kHeight, "420");
     write_file(path("in.y4m"), versions[0]);
 
-    const Started tool = start_zanfor({"enhance", "in.y4m", "-", "-q", "--threads", "2"});
+    const Started tool = start_zanfor({"enhance", "in.y4m", "-", "-q", "--threads", "2", "--range", "full"});
     ASSERT_GT(tool.pid, 0);
     // The consumer takes the first frame, and the tool fills the pipe behind
     // it; then the file is rewritten in place and the rest is read.

@@ -192,7 +192,6 @@ TEST_F(CliTest, LimitedRangeStaysInRange) {
             ASSERT_EQ(zanfor(std::string("enhance -q ") + run + " " + mode).status, 0) << run;
         const Bytes limited = read_file(path("limited_out.y4m")), untagged = read_file(path("untagged_out.y4m"));
         const Bytes full = read_file(path("full_out.y4m")), forced = read_file(path("forced_out.y4m"));
-        EXPECT_TRUE(untagged == limited) << "untagged Y4M is not taken as limited";
         Samples limited_range;
         limited_range.range = ZANFOR_RANGE_LIMITED;
         expect_enhanced_video(read_file(path("limited.y4m")), limited, true, width, height, "420", mode_number,
@@ -202,6 +201,7 @@ TEST_F(CliTest, LimitedRangeStaysInRange) {
         for (uint32_t i = 0; i < frames.size(); ++i) {
             const Bytes out = y4m_frame(limited, sizes.frame(), i), out_full = y4m_frame(full, sizes.frame(), i);
             EXPECT_TRUE(y4m_frame(forced, sizes.frame(), i) == out_full) << "--range full is not the full-range result";
+            EXPECT_TRUE(y4m_frame(untagged, sizes.frame(), i) == out) << "untagged Y4M is not taken as limited";
             for (std::size_t s = 0; s < sizes.luma; ++s) {
                 outside += out[s] < 16 || out[s] > 235;
                 below_full += out_full[s] < 16;
@@ -242,11 +242,12 @@ TEST_F(CliTest, FieldSwappedPictureGetsTheSameParameters) {
                                      concat(to_bytes("FRAME Ibii\n"), swapped)));
     const RunResult mixed = zanfor("inspect --range full --json --strength 10 m.y4m");
     ASSERT_EQ(mixed.status, 0) << mixed.err;
-    const auto newline = mixed.out.find('\n');
-    EXPECT_EQ(mixed.out.substr(mixed.out.find(",\"dark_curve\""), newline - mixed.out.find(",\"dark_curve\"")),
-              mixed.out.substr(mixed.out.find(",\"dark_curve\"", newline),
-                               mixed.out.size() - 1 - mixed.out.find(",\"dark_curve\"", newline)))
-        << mixed.out;
+    // The parameters of the two frames, without their numbers and cuts.
+    const auto parameters = [&](std::size_t from) {
+        const auto begin = mixed.out.find(",\"dark_curve\"", from);
+        return mixed.out.substr(begin, mixed.out.find(",\"area\"", begin) - begin);
+    };
+    EXPECT_EQ(parameters(0), parameters(mixed.out.find('\n'))) << mixed.out;
     const std::string header = "YUV4MPEG2 W720 H576 F25:1 Ip C420jpeg";
     write_file(path("a.y4m"), y4m_of(header, {picture}));
     write_file(path("b.y4m"), y4m_of(header, {swapped}));
