@@ -38,6 +38,8 @@
 #include "media_error.h"
 #include "y4m_stream.h"
 #include "zanfor_rizazeridez.h"
+#include "zanfor_stream.h"
+#include "zanfor_stream.h"
 
 namespace {
 
@@ -122,9 +124,13 @@ std::unique_ptr<FrameInput> open_reader(InputFile& file, uint8_t flags, std::spa
     if (flags & kRaw) {
         constexpr ChromaLayout kLayouts[] = {ChromaLayout::k420,  ChromaLayout::k422, ChromaLayout::k444,
                                              ChromaLayout::kMono, ChromaLayout::k411, ChromaLayout::k444Alpha};
+        // The top bit of the size's first byte: 10-bit words, P010's way
+        // when the second's is set too.
+        const bool deep = (raw_size[0] & 0x80) != 0;
         const FrameGeometry geometry{170u + raw_size[0] % 24u, 140u + raw_size[1] % 16u,
-                                     kLayouts[((flags >> 2) & 7) % 6]};
-        return std::make_unique<RawYuvInput>(file, geometry);
+                                     kLayouts[((flags >> 2) & 7) % 6], deep ? 10u : 8u,
+                                     deep && (raw_size[1] & 0x80) != 0};
+        return std::make_unique<RawYuvInput>(file, geometry, SampleRange::kUnknown);
     }
     switch (detect_input_format(file.peek(kFormatHeadBytes), file.name())) {
         case InputFormat::kY4m: return std::make_unique<Y4mInput>(file);
@@ -153,9 +159,11 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     const bool png = dynamic_cast<const PngInput*>(reader.get()) != nullptr;
     const bool picture = netpbm || png;
     const std::size_t channels = netpbm && std::string(netpbm->format_name()) == "PPM" ? 3 : 1;
-    check(geometry.width >= ENHANCE_MIN_WIDTH && geometry.width <= ENHANCE_MAX_WIDTH &&
-              geometry.height >= ENHANCE_MIN_HEIGHT && geometry.height <= ENHANCE_MAX_HEIGHT,
-          "an accepted frame size is outside the library's range");
+    check(geometry.width >= ENHANCE_MIN_WIDTH && geometry.width <= ZANFOR_STREAM_MAX_WIDTH &&
+              geometry.height >= ENHANCE_MIN_HEIGHT && geometry.height <= ZANFOR_STREAM_MAX_HEIGHT,
+          "an accepted frame size is outside the stream layer's range");
+    check(geometry.bits >= ZANFOR_STREAM_MIN_BITS && geometry.bits <= ZANFOR_STREAM_MAX_BITS,
+          "an accepted depth is outside 8 to 16 bits");
     if (picture) check(geometry.chroma == ChromaLayout::kMono, "a picture has chroma planes");
 
     Expected expected;
@@ -200,9 +208,12 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
         }
         check(frame.luma_derived == (channels == 3), "a picture's luma is not where its samples say");
         check(frame.bytes.size() == frame.luma_offset + expected.stored_bytes, "a frame's planes have the wrong size");
+        check(frame.traits.bits == geometry.bits, "a frame's depth is not the header's");
+        check(geometry.bits == 8 || (frame.luma_offset % 2 == 0 && frame.start <= 1),
+              "the words of a deeper frame's luma do not start at an even byte");
         if (y4m) {
-            if (frames == 0) first_frame_line = frame.luma_offset;
-            equal_frame_lines = equal_frame_lines && frame.luma_offset == first_frame_line;
+            if (frames == 0) first_frame_line = frame.luma_offset - frame.start;
+            equal_frame_lines = equal_frame_lines && frame.luma_offset - frame.start == first_frame_line;
         } else {
             check(frame.luma_offset == 0, "a frame without a FRAME line has its luma elsewhere");
         }
@@ -210,10 +221,11 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
             check(frame.bytes.size() <= file_bytes.size(), "a netpbm picture is larger than its file");
             expected.consumed = file_bytes.size() - frame.bytes.size();
         }
-        check(expected.consumed + frame.bytes.size() <= file_bytes.size() &&
-                  std::memcmp(frame.bytes.data(), file_bytes.data() + expected.consumed, frame.bytes.size()) == 0,
+        const std::size_t stored = frame.bytes.size() - frame.start;
+        check(expected.consumed + stored <= file_bytes.size() &&
+                  std::memcmp(frame.bytes.data() + frame.start, file_bytes.data() + expected.consumed, stored) == 0,
               "a frame is not the next bytes of the input");
-        expected.consumed += frame.bytes.size();
+        expected.consumed += stored;
         if (writer) writer->write(frame);
         ++frames;
         if (frames == 1 && file.positional()) {
