@@ -115,7 +115,7 @@ TEST(ZanforEnhanceLargeFrames, EnlargedFramesComeOutEnlarged) {
         const char *properties;
     };
     for (const Case c : {Case{1920, 1080, 2, "GRAY8", "mode=dark-curve strength=9"},
-                         Case{1920, 1080, 2, "GRAY16_LE", "mode=black-stretch strength=6 smoothing=5"},
+                         Case{1920, 1080, 2, "GRAY16_LE", "mode=black-stretch strength=6 smooth=5"},
                          Case{1368, 768, 3, "GRAY8", "mode=black-stretch strength=10 edges=library"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.k) + " " + c.format);
         const bool words = std::string(c.format) == "GRAY16_LE";
