@@ -190,7 +190,7 @@ static void scatter_luma(uint8_t *image, const uint8_t *luma, size_t samples)
 }
 
 static void process_packed_422(mlt_filter filter, ZanforStream *stream, uint8_t *image, int width,
-                               int height)
+                               int height, int full_range, int interlaced)
 {
     const size_t samples = (size_t)width * (size_t)height;
     uint8_t *luma = mlt_pool_alloc((int)samples);
@@ -199,10 +199,28 @@ static void process_packed_422(mlt_filter filter, ZanforStream *stream, uint8_t 
         return;
     }
     gather_luma(image, luma, samples);
-    if (zanfor_stream_process(stream, luma, (uint32_t)width, (uint32_t)width, (uint32_t)height,
-                              NULL) == 0)
+    ZanforPlane plane = zanfor_plane_8bit(luma, (uint32_t)width, (uint32_t)width, (uint32_t)height);
+    plane.range = full_range ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+    plane.interlaced = interlaced;
+    if (zanfor_stream_process_frame(stream, &plane, NULL) == 0)
         scatter_luma(image, luma, samples);
     mlt_pool_release(luma);
+}
+
+/* The frame's range as MLT says it ("full_range", set by its producers
+ * from the video's own range): full, or limited when it does not say. */
+static int frame_full_range(mlt_frame frame)
+{
+    return mlt_properties_get_int(MLT_FRAME_PROPERTIES(frame), "full_range") != 0;
+}
+
+/* Interlaced when the frame says progressive=0; a frame that does not
+ * say is taken as progressive. */
+static int frame_interlaced(mlt_frame frame)
+{
+    mlt_properties properties = MLT_FRAME_PROPERTIES(frame);
+    return mlt_properties_get(properties, "progressive") != NULL &&
+           mlt_properties_get_int(properties, "progressive") == 0;
 }
 
 /* Enhances one frame that has its image; called with the service locked. */
@@ -223,10 +241,11 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
                             ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
         return;
     }
-    if (format != mlt_image_yuv420p && format != mlt_image_yuv422) {
+    if (format != mlt_image_yuv420p && format != mlt_image_yuv422 && format != mlt_image_yuv422p16) {
         if (first_time(filter, "_zanfor_said_format"))
             mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_WARNING,
-                    "the frames are neither planar 4:2:0 nor packed 4:2:2: they pass through\n");
+                    "the frames are neither planar 4:2:0, packed 4:2:2 nor planar 16-bit 4:2:2: they "
+                    "pass through\n");
         return;
     }
 
@@ -251,12 +270,20 @@ static void process_frame(mlt_filter filter, mlt_frame frame, uint8_t *image,
     state->last_height = height;
     state->last_format = format;
 
-    if (format == mlt_image_yuv420p) {
-        /* The luma plane comes first, one byte per sample, rows packed. */
-        (void)zanfor_stream_process(state->stream, image, (uint32_t)width, (uint32_t)width,
-                                    (uint32_t)height, NULL);
+    const int full_range = frame_full_range(frame);
+    const int interlaced = frame_interlaced(frame);
+    if (format == mlt_image_yuv420p || format == mlt_image_yuv422p16) {
+        /* The luma plane comes first, rows packed: one byte per sample, or
+         * for yuv422p16 one little-endian 16-bit word. */
+        const uint32_t sample = format == mlt_image_yuv422p16 ? 2 : 1;
+        ZanforPlane plane = zanfor_plane_8bit(image, (uint32_t)width * sample, (uint32_t)width,
+                                              (uint32_t)height);
+        plane.bits = format == mlt_image_yuv422p16 ? 16 : 8;
+        plane.range = full_range ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+        plane.interlaced = interlaced;
+        (void)zanfor_stream_process_frame(state->stream, &plane, NULL);
     } else {
-        process_packed_422(filter, state->stream, image, width, height);
+        process_packed_422(filter, state->stream, image, width, height, full_range, interlaced);
     }
 }
 
@@ -265,7 +292,9 @@ static int filter_get_image(mlt_frame frame, uint8_t **image, mlt_image_format *
 {
     mlt_filter filter = mlt_frame_pop_service(frame);
     (void)writable;
-    if (*format != mlt_image_yuv422)
+    /* Packed 4:2:2 and MLT's one deeper format are taken as they come;
+     * anything else is asked for as planar 4:2:0. */
+    if (*format != mlt_image_yuv422 && *format != mlt_image_yuv422p16)
         *format = mlt_image_yuv420p;
     const int error = mlt_frame_get_image(frame, image, format, width, height, 1);
     if (error != 0)

@@ -39,17 +39,38 @@
 /* Marks the texts VLC shows; the module ships no translations. */
 #define N_(text) (text)
 
-/* Every 8-bit chroma of VLC whose first plane is the full-resolution luma,
- * one byte per sample: the library reads that plane and nothing else. */
-static const vlc_fourcc_t luma_first_chromas[] = {
-    VLC_CODEC_GREY,
-    VLC_CODEC_I410, VLC_CODEC_YV9, VLC_CODEC_I411,
-    VLC_CODEC_I420, VLC_CODEC_YV12, VLC_CODEC_J420, VLC_CODEC_YUV420A,
-    VLC_CODEC_I422, VLC_CODEC_J422, VLC_CODEC_YUV422A,
-    VLC_CODEC_I440, VLC_CODEC_J440,
-    VLC_CODEC_I444, VLC_CODEC_J444, VLC_CODEC_YUVA,
-    VLC_CODEC_NV12, VLC_CODEC_NV21, VLC_CODEC_NV16, VLC_CODEC_NV61,
-    VLC_CODEC_NV24, VLC_CODEC_NV42,
+/* Every chroma of VLC whose first plane is the full-resolution luma, one
+ * byte per sample or, deeper, one little-endian word (the sample in the low
+ * bits, or in the top ones for P010): the stream layer reads that plane and
+ * nothing else. */
+static const struct luma_chroma {
+    vlc_fourcc_t chroma;
+    uint32_t bits;
+    ZanforAlignment alignment;
+} luma_first_chromas[] = {
+    { VLC_CODEC_GREY, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I410, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_YV9, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I411, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I420, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_YV12, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_J420, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_YUV420A, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I422, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_J422, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_YUV422A, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I440, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_J440, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I444, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_J444, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_YUVA, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_NV12, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_NV21, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_NV16, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_NV61, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_NV24, 8, ZANFOR_ALIGN_LOW }, { VLC_CODEC_NV42, 8, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I420_9L, 9, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I420_10L, 10, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I420_12L, 12, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I420_16L, 16, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I422_9L, 9, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I422_10L, 10, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I422_12L, 12, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I422_16L, 16, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I444_9L, 9, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I444_10L, 10, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_I444_12L, 12, ZANFOR_ALIGN_LOW }, { VLC_CODEC_I444_16L, 16, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_YUVA_444_10L, 10, ZANFOR_ALIGN_LOW }, { VLC_CODEC_YUVA_444_12L, 12, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_GREY_10L, 10, ZANFOR_ALIGN_LOW }, { VLC_CODEC_GREY_12L, 12, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_GREY_16L, 16, ZANFOR_ALIGN_LOW },
+    { VLC_CODEC_P010, 10, ZANFOR_ALIGN_HIGH },
 };
 
 /* The settings VLC offers, with the names VLC's configuration keeps (its
@@ -112,6 +133,7 @@ vlc_module_end()
 
 struct filter_sys_t {
     ZanforStream *stream;
+    const struct luma_chroma *luma;  /* NULL for a chroma passed through */
     bool size_refused;  /* a size the stream layer does not take */
     bool warned;        /* the one warning about unusable pictures was given */
     /* Set by the command variables' callbacks, on any thread. */
@@ -225,29 +247,34 @@ static int SettingChanged(vlc_object_t *object, char const *name, vlc_value_t ol
     return VLC_EGENERIC;
 }
 
-static bool chroma_accepted(vlc_fourcc_t chroma)
+static const struct luma_chroma *luma_chroma_of(vlc_fourcc_t chroma)
 {
     for (size_t i = 0; i < ARRAY_SIZE(luma_first_chromas); i++) {
-        if (luma_first_chromas[i] == chroma)
-            return true;
+        if (luma_first_chromas[i].chroma == chroma)
+            return &luma_first_chromas[i];
     }
-    return false;
+    return NULL;
 }
 
-/* The visible luma of a picture, or false when the picture's plane cannot
- * hold the rectangle the format describes. */
-static bool visible_luma(const video_format_t *fmt, picture_t *picture, uint8_t **base,
-                         uint32_t *stride, uint32_t *width, uint32_t *height)
+/* The visible luma of a picture as the stream layer takes it: the chroma's
+ * depth, the format's colour range and the picture's fields; false when
+ * the picture's plane cannot hold the rectangle the format describes. */
+static bool visible_luma(const video_format_t *fmt, const struct luma_chroma *chroma,
+                         picture_t *picture, ZanforPlane *plane)
 {
     const plane_t *luma = &picture->p[0];
-    if (picture->i_planes < 1 || luma->i_pixel_pitch != 1 || luma->i_pitch <= 0 ||
-        (uint64_t)fmt->i_x_offset + fmt->i_visible_width > (uint64_t)luma->i_pitch ||
+    const int sample = chroma->bits > 8 ? 2 : 1;
+    if (picture->i_planes < 1 || luma->i_pixel_pitch != sample || luma->i_pitch <= 0 ||
+        ((uint64_t)fmt->i_x_offset + fmt->i_visible_width) * (uint64_t)sample > (uint64_t)luma->i_pitch ||
         (uint64_t)fmt->i_y_offset + fmt->i_visible_height > (uint64_t)luma->i_lines)
         return false;
-    *base = luma->p_pixels + (size_t)fmt->i_y_offset * (size_t)luma->i_pitch + fmt->i_x_offset;
-    *stride = (uint32_t)luma->i_pitch;
-    *width = fmt->i_visible_width;
-    *height = fmt->i_visible_height;
+    *plane = zanfor_plane_8bit(luma->p_pixels + (size_t)fmt->i_y_offset * (size_t)luma->i_pitch +
+                                   (size_t)fmt->i_x_offset * (size_t)sample,
+                               (uint32_t)luma->i_pitch, fmt->i_visible_width, fmt->i_visible_height);
+    plane->bits = chroma->bits;
+    plane->alignment = chroma->alignment;
+    plane->range = fmt->b_color_range_full ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+    plane->interlaced = !picture->b_progressive;
     return true;
 }
 
@@ -276,7 +303,7 @@ static bool settings_for_picture(filter_t *filter)
 static picture_t *Filter(filter_t *filter, picture_t *in)
 {
     filter_sys_t *sys = filter->p_sys;
-    if (in == NULL || sys->size_refused || !settings_for_picture(filter))
+    if (in == NULL || sys->luma == NULL || sys->size_refused || !settings_for_picture(filter))
         return in;
 
     picture_t *out = filter_NewPicture(filter);
@@ -287,10 +314,9 @@ static picture_t *Filter(filter_t *filter, picture_t *in)
     picture_Copy(out, in);
     picture_Release(in);
 
-    uint8_t *base;
-    uint32_t stride, width, height;
-    if (!visible_luma(&filter->fmt_in.video, out, &base, &stride, &width, &height) ||
-        zanfor_stream_process(sys->stream, base, stride, width, height, NULL) != 0) {
+    ZanforPlane plane;
+    if (!visible_luma(&filter->fmt_in.video, sys->luma, out, &plane) ||
+        zanfor_stream_process_frame(sys->stream, &plane, NULL) != 0) {
         if (!sys->warned) {
             msg_Warn(filter, "a picture's luma plane does not hold its %ux%u format; "
                      "such pictures pass through unchanged",
@@ -347,11 +373,6 @@ static int Open(vlc_object_t *object)
     filter_t *filter = (filter_t *)object;
     const video_format_t *fmt = &filter->fmt_in.video;
 
-    if (!chroma_accepted(fmt->i_chroma)) {
-        msg_Dbg(filter, "chroma %4.4s has no 8-bit full-resolution luma plane",
-                (const char *)&fmt->i_chroma);
-        return VLC_EGENERIC;
-    }
     if (!es_format_IsSimilar(&filter->fmt_in, &filter->fmt_out)) {
         msg_Dbg(filter, "the filter keeps the format: input and output must match");
         return VLC_EGENERIC;
@@ -376,11 +397,17 @@ static int Open(vlc_object_t *object)
     sys->settings = settings;
     sys->changed = false;
     sys->warned = false;
+    /* What the stream layer does not take passes through, said at the
+     * level VLC shows by default. */
+    sys->luma = luma_chroma_of(fmt->i_chroma);
     sys->size_refused = !zanfor_stream_size_accepted(fmt->i_visible_width, fmt->i_visible_height);
-    if (sys->size_refused) {
-        msg_Warn(filter, "pictures of %ux%u are outside %ux%u to %ux%u: they pass through unchanged",
-                 fmt->i_visible_width, fmt->i_visible_height, ENHANCE_MIN_WIDTH,
-                 ENHANCE_MIN_HEIGHT, ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
+    if (sys->luma == NULL) {
+        msg_Err(filter, "chroma %4.4s has no full-resolution luma plane of 8 to 16 bits: its pictures "
+                "pass through unchanged", (const char *)&fmt->i_chroma);
+    } else if (sys->size_refused) {
+        msg_Err(filter, "pictures of %ux%u are outside %ux%u to %ux%u: they pass through unchanged",
+                fmt->i_visible_width, fmt->i_visible_height, ENHANCE_MIN_WIDTH,
+                ENHANCE_MIN_HEIGHT, ZANFOR_STREAM_MAX_WIDTH, ZANFOR_STREAM_MAX_HEIGHT);
     }
     msg_Dbg(filter, "%4.4s %ux%u, mode %u, strength %u, smooth %u, active area %s, edges %s, "
             "range %s%s",
@@ -389,7 +416,7 @@ static int Open(vlc_object_t *object)
             zanfor_setting_value_name(ZANFOR_SETTING_ACTIVE_AREA, settings.active_area),
             zanfor_setting_value_name(ZANFOR_SETTING_EDGES, settings.edges),
             zanfor_setting_value_name(ZANFOR_SETTING_RANGE, settings.range),
-            sys->size_refused || settings.strength == 0 ? ", passing through" : "");
+            sys->luma == NULL || sys->size_refused || settings.strength == 0 ? ", passing through" : "");
 
     filter->p_sys = sys;
     for (size_t i = 0; i < OPTION_COUNT; i++) {

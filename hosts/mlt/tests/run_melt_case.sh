@@ -86,6 +86,9 @@ run_melt() {
     fi
 }
 run_melt "$work/without.y4m"
-run_melt "$work/out.y4m" -filter "$@"
+# The clips say no range, which MLT takes as limited: full range is pinned
+# (a case's own range= comes after it and wins), so that the library's bytes
+# are what to expect.
+run_melt "$work/out.y4m" -filter "$1" range=full "${@:2}"
 check_module_messages "$work/melt.log" '^\[filter zanfor\]' "$message"
 "$HOST_FRAMES" check "$work/in.y4m" "$work/out.y4m" planar "$frames" "$work/without.y4m" "${expected[@]}"

@@ -13,7 +13,10 @@
 # that every warning and error of the module must name (at least one, and
 # at most one warning); with "-" the module must give neither. The module's
 # warnings are shown (--verbose=1) unless a VLC OPTION says otherwise
-# (--verbose=0: VLC's default, errors only).
+# (--verbose=0: VLC's default, errors only). The clips are untagged, which
+# VLC takes as limited range: every case pins full range (--zanfor-range=full,
+# which a chain option may override), so that the library's bytes are what
+# to expect.
 #
 # Environment: HOST_FRAMES (the checker), CVLC, for playback optionally
 # LUA_INTF and PLAYED_LOG (see below), and either VLC_MODULE and
@@ -76,7 +79,8 @@ status=0
 # A cvlc that does not end fails the test (the watchdog runs as the caller,
 # so it can stop cvlc whatever user that runs as).
 (cd "$work/home" && timeout -k 5 60 "${as_user[@]}" env HOME="$work/home" VLC_PLUGIN_PATH="$plugins" \
-    LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache --verbose=1 "$@" "${route[@]}" vlc://quit) \
+    LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache --verbose=1 --zanfor-range=full "$@" \
+    "${route[@]}" vlc://quit) \
     </dev/null >"$work/vlc.log" 2>&1 || status=$?
 if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
     cat "$work/vlc.log"
