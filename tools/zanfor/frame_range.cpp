@@ -29,7 +29,10 @@ public:
                                     ", after the last one (" + std::to_string(next_) + " frames)");
                 return false;
             }
-            if (!range_.before(next_++)) return true;
+            if (!range_.before(next_++)) {
+                frame.number = next_ - 1 - range_.first;
+                return true;
+            }
         }
     }
     std::optional<uint64_t> frame_count() const override {

@@ -26,7 +26,9 @@ struct FrameRange {
 // "A:B" (B > A) or "A:" (to the end); throws UsageError otherwise.
 FrameRange parse_frame_range(const std::string& text);
 
-// The frames of range from input, numbered as in the whole input. Throws
+// The frames of range from input, numbered from 0 as a file holding only
+// them would be: the rest of the tool, and the stream layer, which numbers
+// the frames it is given from 0, see a run that starts at A. Throws
 // ToolError, naming the input, when it ends before the range's first frame.
 std::unique_ptr<media::FrameInput> frames_in_range(std::unique_ptr<media::FrameInput> input, FrameRange range,
                                                    const std::string& name);

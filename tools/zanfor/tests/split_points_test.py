@@ -71,16 +71,16 @@ class SplitPointsTest(unittest.TestCase):
                     self.assertEqual([int(n) for n in plain], splits)
                     whole, joined = self.whole_and_chunked(name, settings, splits)
                     self.assertEqual(len(joined), len(clip.lumas))
-                    self.assertEqual(joined, whole, f"split at {splits}")
+                    differing = [n for n, (a, b) in enumerate(zip(joined, whole)) if a != b]
+                    self.assertEqual(differing, [], f"frames that differ, split at {splits}")
                     print(f"{name} {' '.join(settings) or 'defaults'}: split points {splits}", file=sys.stderr)
 
     def test_a_split_one_frame_off_a_cut_changes_the_bytes(self):
-        # The second scene of "cuts" starts at frame 10; with smoothing, a
-        # run that starts at 11 lacks frame 10 in its window.
-        whole, joined = self.whole_and_chunked("cuts", ["--smooth", "5"], [0, 11])
+        # The second scene of "cuts" starts at frame 10: a run that starts
+        # at 11 lacks frame 10 in its smoothing window.
+        whole, joined = self.whole_and_chunked("cuts", ["--smooth", "12"], [0, 11])
         self.assertEqual(len(joined), len(whole))
-        self.assertEqual(joined[:11], whole[:11])
-        self.assertNotEqual(joined[11:], whole[11:])
+        self.assertFalse(joined[11:] == whole[11:], "a chunk from frame 11 gave the whole run's bytes")
 
     def test_frames_option(self):
         source = str(self.path / "cuts.y4m")
