@@ -36,8 +36,9 @@ cp $(ls "$work"/*.deb | grep -v -- -dbgsym_) "$root/debs/"
 cp debian/tests/smoke.sh "$root/smoke.sh"
 # The packages, what they depend on, and the programs the smoke test runs.
 chroot "$root" apt-get update -q >"$work/chroot-apt.log"
+debs=$(cd "$root" && ls debs/*.deb | sed 's|^|/|')
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    /debs/*.deb gstreamer1.0-tools gstreamer1.0-plugins-base vlc-bin vlc-plugin-base melt libmlt7 \
+    $debs gstreamer1.0-tools gstreamer1.0-plugins-base vlc-bin vlc-plugin-base melt libmlt7 \
     man-db bash-completion >>"$work/chroot-apt.log" 2>&1 || { tail -30 "$work/chroot-apt.log"; exit 1; }
 chroot "$root" bash /smoke.sh
 echo "packages: built, lintian clean, installed and used in a new Debian 12 system in $(( $(date +%s) - started )) s"
