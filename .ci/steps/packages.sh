@@ -39,6 +39,6 @@ chroot "$root" apt-get update -q >"$work/chroot-apt.log"
 debs=$(cd "$root" && ls debs/*.deb | sed 's|^|/|')
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     $debs gstreamer1.0-tools gstreamer1.0-plugins-base vlc-bin vlc-plugin-base melt libmlt7 \
-    man-db bash-completion >>"$work/chroot-apt.log" 2>&1 || { tail -30 "$work/chroot-apt.log"; exit 1; }
+    man-db bash-completion xvfb xauth >>"$work/chroot-apt.log" 2>&1 || { tail -30 "$work/chroot-apt.log"; exit 1; }
 chroot "$root" bash /smoke.sh
 echo "packages: built, lintian clean, installed and used in a new Debian 12 system in $(( $(date +%s) - started )) s"

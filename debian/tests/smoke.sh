@@ -35,8 +35,8 @@ melt -query filter=zanfor | grep -q "identifier: zanfor"
 melt demo/scene.y4m -filter zanfor strength=6 -consumer avformat:mlt-out.y4m pix_fmt=yuv420p >/dev/null 2>&1
 [ -s mlt-out.y4m ]
 
-step "OBS Studio: the module loads and registers its filter"
-python3 - <<'PYTHON'
+step "OBS Studio: the module loads and registers its filter (libobs wants an X display)"
+xvfb-run -a python3 - <<'PYTHON'
 import ctypes, glob
 obs = ctypes.CDLL("libobs.so.0")
 obs.obs_startup.restype = ctypes.c_bool
