@@ -64,7 +64,9 @@ static int first_time(mlt_filter filter, const char *flag)
 }
 
 /* Properties of every MLT filter that are not settings. */
-static const char *const generic_properties[] = { "in", "out", "track", "disable", "length" };
+/* "id" and "service" come with every filter an MLT XML document (a Kdenlive
+ * or Shotcut project) makes. */
+static const char *const generic_properties[] = { "in", "out", "track", "disable", "length", "id", "service" };
 
 /* Whether a property the filter does not know may be a misspelt setting:
  * a name spelt like the settings (lower case and dashes), or a setting's
