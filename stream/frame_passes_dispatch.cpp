@@ -6,6 +6,13 @@
 #include "frame_passes.h"
 #include "frame_passes_c.h"
 
+#if ZANFOR_X86_PATHS
+#include "x86/frame_passes_x86.h"
+#endif
+#if ZANFOR_NEON_PATHS
+#include "arm/frame_passes_neon.h"
+#endif
+
 namespace zanfor::stream {
 namespace {
 
@@ -14,8 +21,38 @@ constexpr FramePasses kScalarPasses{
     map_bytes_c,  map_words_c,
 };
 
+#define ZANFOR_STREAM_PASS_TABLE(isa)                                                                       \
+    FramePasses {                                                                                            \
+        #isa, view_bytes_##isa, view_words_##isa, average_bytes_##isa, open_groups_bytes_##isa,              \
+            open_groups_words_##isa, map_bytes_##isa, map_words_##isa                                        \
+    }
+
+#if ZANFOR_X86_PATHS
+constexpr FramePasses kSse2Passes = ZANFOR_STREAM_PASS_TABLE(sse2);
+constexpr FramePasses kAvx2Passes = ZANFOR_STREAM_PASS_TABLE(avx2);
+#endif
+#if ZANFOR_AVX512_PATHS
+constexpr FramePasses kAvx512Passes = ZANFOR_STREAM_PASS_TABLE(avx512);
+#endif
+#if ZANFOR_NEON_PATHS
+constexpr FramePasses kNeonPasses = ZANFOR_STREAM_PASS_TABLE(neon);
+#endif
+
+#undef ZANFOR_STREAM_PASS_TABLE
+
+// The same features as the library's paths of the same names.
 constexpr FramePassPath kPaths[] = {
     {&kScalarPasses, 0},
+#if ZANFOR_X86_PATHS
+    {&kSse2Passes, kCpuSse2},
+    {&kAvx2Passes, kCpuSse2 | kCpuAvx2},
+#endif
+#if ZANFOR_AVX512_PATHS
+    {&kAvx512Passes, kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi},
+#endif
+#if ZANFOR_NEON_PATHS
+    {&kNeonPasses, kCpuNeon},
+#endif
 };
 
 }  // namespace

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Every path of the frame passes against the portable one, byte for byte:
+// odd counts, every decimation, misaligned bases, rows that end at a page
+// the process may not touch, random maps and codings; then whole plans
+// applied through each path. A path this CPU cannot run is skipped and
+// named as not run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame_apply.h"
+#include "frame_passes.h"
+#include "frames.h"
+#include "kernel_table.h"
+#include "support/guard_page_plane.h"
+
+namespace zanfor::stream_test {
+namespace {
+
+using testing_support::GuardedEnd;
+using testing_support::GuardPageRegion;
+using zanfor::stream::FramePasses;
+using zanfor::stream::WordCoding;
+using zanfor::stream::WordMap;
+
+// The choice between paths, from literal feature sets.
+TEST(FramePassDispatch, ChoosesTheLastPathTheFeaturesRun) {
+    EXPECT_STREQ(zanfor::stream::frame_passes_for(0).name, "c");
+    const auto names = [](uint32_t features) { return std::string(zanfor::stream::frame_passes_for(features).name); };
+    bool x86 = false, avx512 = false, neon = false;
+    for (const auto& path : zanfor::stream::compiled_frame_pass_paths()) {
+        const std::string name = path.passes->name;
+        x86 |= name == "sse2";
+        avx512 |= name == "avx512";
+        neon |= name == "neon";
+    }
+    if (x86) {
+        EXPECT_EQ(names(kCpuSse2), "sse2");
+        EXPECT_EQ(names(kCpuSse2 | kCpuAvx2), "avx2");
+        EXPECT_EQ(names(kCpuSse2 | kCpuAvx2 | kCpuAvx512), "avx2") << "AVX-512 without VBMI";
+    }
+    if (avx512) {
+        EXPECT_EQ(names(kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi), "avx512");
+    }
+    if (neon) {
+        EXPECT_EQ(names(kCpuNeon), "neon");
+    }
+    EXPECT_EQ(std::string(zanfor::stream::active_frame_passes().name), names(detect_cpu_features()));
+}
+
+class FramePassPaths : public ::testing::TestWithParam<std::size_t> {
+protected:
+    const FramePasses& passes() const { return *zanfor::stream::compiled_frame_pass_paths()[GetParam()].passes; }
+    void SetUp() override {
+        const auto& path = zanfor::stream::compiled_frame_pass_paths()[GetParam()];
+        if ((path.required & detect_cpu_features()) != path.required)
+            GTEST_SKIP() << path.passes->name << ": not run, this CPU lacks its instruction sets";
+    }
+};
+
+// One seed per run, printed; ZANFOR_TEST_SEED replays a run.
+uint32_t run_seed() {
+    static const uint32_t seed = [] {
+        const char* given = std::getenv("ZANFOR_TEST_SEED");
+        const uint32_t s = given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+        std::printf("frame passes: ZANFOR_TEST_SEED=%u\n", s);
+        return s;
+    }();
+    return seed;
+}
+
+const FramePasses& scalar() { return zanfor::stream::scalar_frame_passes(); }
+
+constexpr uint32_t kCounts[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 127, 128, 129, 255, 1001, 1920};
+
+// A region against a guard page: samples [0, extent) of `bytes_each`
+// bytes, flush against the guarded end.
+template <typename Sample>
+Sample* place(GuardPageRegion& region, std::size_t samples, GuardedEnd end) {
+    return reinterpret_cast<Sample*>(region.place(samples * sizeof(Sample), end));
+}
+
+std::vector<uint8_t> random_map(std::mt19937& rng, int kind) {
+    std::vector<uint8_t> map(256);
+    for (unsigned q = 0; q < 256; ++q) map[q] = kind == 0 ? static_cast<uint8_t>(q) : static_cast<uint8_t>(rng());
+    if (kind == 2) {
+        const zanfor::stream::ByteMap limited = zanfor::stream::judged_values(ZANFOR_RANGE_LIMITED);
+        map.assign(limited.begin(), limited.end());
+    }
+    return map;
+}
+
+WordCoding random_coding(std::mt19937& rng) {
+    const uint32_t bits = 9 + rng() % 8;
+    return zanfor::stream::word_coding(bits, rng() % 2 == 0 ? ZANFOR_ALIGN_LOW : ZANFOR_ALIGN_HIGH);
+}
+
+TEST_P(FramePassPaths, ViewsAndAveragesMatchTheScalarPasses) {
+    std::mt19937 rng(run_seed());
+    GuardPageRegion region(5 * 1920 * 2 + 64);
+    ASSERT_TRUE(region.valid());
+    std::vector<uint8_t> want(1920), got(1920);
+    for (const uint32_t count : kCounts) {
+        for (uint32_t step = 1; step <= 5; ++step) {
+            for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
+                SCOPED_TRACE("count " + std::to_string(count) + " step " + std::to_string(step) +
+                             (end == GuardedEnd::kLeading ? " leading" : " trailing"));
+                const std::size_t extent = count == 0 ? 0 : std::size_t{count - 1} * step + 1;
+                const std::vector<uint8_t> map = random_map(rng, static_cast<int>(rng() % 3));
+                uint8_t* bytes = place<uint8_t>(region, extent, end);
+                for (std::size_t i = 0; i < extent; ++i) bytes[i] = static_cast<uint8_t>(rng());
+                scalar().view_bytes(bytes, step, count, map.data(), want.data());
+                passes().view_bytes(bytes, step, count, map.data(), got.data());
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), count)) << "view_bytes";
+
+                const WordCoding coding = random_coding(rng);
+                uint16_t* words = place<uint16_t>(region, extent, end);
+                for (std::size_t i = 0; i < extent; ++i) words[i] = static_cast<uint16_t>(rng());
+                scalar().view_words(words, step, count, coding, map.data(), want.data());
+                passes().view_words(words, step, count, coding, map.data(), got.data());
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), count)) << "view_words bits " << coding.shift + 8;
+            }
+        }
+        // Averages of two rows, one of them against the guard, written in place.
+        std::vector<uint8_t> a(count + 1), b(count + 1);
+        for (auto& v : a) v = static_cast<uint8_t>(rng());
+        for (auto& v : b) v = static_cast<uint8_t>(rng());
+        uint8_t* guarded = place<uint8_t>(region, count, GuardedEnd::kTrailing);
+        std::memcpy(guarded, b.data() + 1, count);
+        scalar().average_bytes(a.data() + 1, guarded, count, want.data());
+        passes().average_bytes(a.data() + 1, guarded, count, guarded);
+        ASSERT_EQ(0, std::memcmp(want.data(), guarded, count)) << "average_bytes " << count;
+        ASSERT_TRUE(region.slack_intact());
+    }
+}
+
+TEST_P(FramePassPaths, OpenGroupsMatchTheScalarPasses) {
+    std::mt19937 rng(run_seed() + 1);
+    GuardPageRegion region(5 * 1920 * 2 + 64);
+    ASSERT_TRUE(region.valid());
+    std::vector<uint8_t> want(241), got(241);
+    for (const uint32_t count : kCounts) {
+        for (uint32_t step = 1; step <= 5; ++step) {
+            for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
+                SCOPED_TRACE("count " + std::to_string(count) + " step " + std::to_string(step));
+                const std::size_t extent = count == 0 ? 0 : std::size_t{count - 1} * step + 1;
+                const uint32_t groups = (count + 7) / 8;
+                // Samples near the threshold, so that groups open and stay shut.
+                const uint32_t below = rng() % 257;
+                uint8_t* bytes = place<uint8_t>(region, extent, end);
+                for (std::size_t i = 0; i < extent; ++i)
+                    bytes[i] = static_cast<uint8_t>(rng() % 8 == 0 ? rng() : below + rng() % 4);
+                scalar().open_groups_bytes(bytes, step, count, below, want.data());
+                passes().open_groups_bytes(bytes, step, count, below, got.data());
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), groups)) << "open_groups_bytes below " << below;
+
+                const uint32_t word_below = rng() % 65536;
+                uint16_t* words = place<uint16_t>(region, extent, end);
+                for (std::size_t i = 0; i < extent; ++i)
+                    words[i] = static_cast<uint16_t>(rng() % 8 == 0 ? rng() : word_below + rng() % 4);
+                scalar().open_groups_words(words, step, count, word_below, want.data());
+                passes().open_groups_words(words, step, count, word_below, got.data());
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), groups)) << "open_groups_words below " << word_below;
+            }
+        }
+    }
+}
+
+TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
+    std::mt19937 rng(run_seed() + 2);
+    GuardPageRegion region(2 * 1920 * 2 + 64);
+    ASSERT_TRUE(region.valid());
+    for (const uint32_t count : kCounts) {
+        for (const uint32_t offset : {0u, 1u, 3u, 17u}) {
+            for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
+                SCOPED_TRACE("count " + std::to_string(count) + " offset " + std::to_string(offset));
+                const std::vector<uint8_t> map = random_map(rng, 1);
+                std::vector<uint8_t> bytes(count + offset);
+                for (auto& v : bytes) v = static_cast<uint8_t>(rng());
+                std::vector<uint8_t> want = bytes;
+                scalar().map_bytes(want.data() + offset, count, map.data());
+                uint8_t* row = place<uint8_t>(region, count + offset, end);
+                std::memcpy(row, bytes.data(), count + offset);
+                passes().map_bytes(row + offset, count, map.data());
+                ASSERT_EQ(0, std::memcmp(want.data(), row, count + offset)) << "map_bytes";
+                ASSERT_TRUE(region.slack_intact());
+
+                std::vector<uint8_t> knots = random_map(rng, static_cast<int>(rng() % 2));
+                zanfor::stream::ByteMap written{};
+                std::memcpy(written.data(), knots.data(), 256);
+                const WordMap words_map = zanfor::stream::word_map(
+                    written, random_coding(rng), rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED);
+                std::vector<uint16_t> words(count + offset);
+                for (auto& v : words) v = static_cast<uint16_t>(rng());
+                std::vector<uint16_t> want_words = words;
+                scalar().map_words(want_words.data() + offset, count, words_map);
+                uint16_t* word_row = place<uint16_t>(region, count + offset, end);
+                std::memcpy(word_row, words.data(), (count + offset) * 2);
+                passes().map_words(word_row + offset, count, words_map);
+                ASSERT_EQ(0, std::memcmp(want_words.data(), word_row, (count + offset) * 2))
+                    << "map_words bits " << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits;
+                ASSERT_TRUE(region.slack_intact());
+            }
+        }
+    }
+}
+
+// Whole plans through each path: decimated, deep, limited, with active
+// areas that start at odd columns, both modes and both edges.
+TEST_P(FramePassPaths, PlansApplyAsTheScalarPathApplies) {
+    std::mt19937 rng(run_seed() + 3);
+    const struct {
+        uint32_t width, height, bits, padding;
+        ZanforRange range;
+    } shapes[] = {{1931, 1090, 8, 0, ZANFOR_RANGE_FULL},     {3843, 2161, 8, 5, ZANFOR_RANGE_LIMITED},
+                  {5770, 1200, 8, 0, ZANFOR_RANGE_FULL},     {357, 200, 8, 0, ZANFOR_RANGE_LIMITED},
+                  {1001, 577, 10, 2, ZANFOR_RANGE_FULL},     {2001, 1201, 12, 0, ZANFOR_RANGE_LIMITED},
+                  {3840, 2160, 16, 0, ZANFOR_RANGE_FULL},    {176, 144, 9, 0, ZANFOR_RANGE_LIMITED}};
+    for (const auto& shape : shapes) {
+        for (const uint32_t mode : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + " bits " +
+                         std::to_string(shape.bits) + " mode " + std::to_string(mode));
+            Frame frame(shape.width, shape.height, shape.bits, shape.padding);
+            frame.range = shape.range;
+            frame.alignment = rng() % 2 == 0 ? ZANFOR_ALIGN_LOW : ZANFOR_ALIGN_HIGH;
+            const uint32_t top = shape.bits == 8 ? 255 : (1u << shape.bits) - 1;
+            // Bars on the left and at the top, so the area starts inside the frame.
+            for (uint32_t y = 0; y < frame.height; ++y)
+                for (uint32_t x = 0; x < frame.width; ++x) {
+                    const bool bar = x < frame.width / 9 || y < frame.height / 7;
+                    const uint32_t v = bar ? 0 : (rng() % 4 == 0 ? rng() : (rng() % (top / 3 + 1)));
+                    frame.set(x, y, shape.bits == 8 ? v & 0xFF : v & 0xFFFF);
+                }
+            for (const ZanforEdges edges : {ZANFOR_EDGES_LIBRARY, ZANFOR_EDGES_WHOLE}) {
+                const ZanforStreamSettings settings = settings_for(mode, 10, 0, ZANFOR_ACTIVE_AREA_AUTO, edges);
+                ZanforStream* stream = zanfor_stream_new(&settings);
+                ZanforPlane plane = frame.plane();
+                ZanforFramePlan plan;
+                ASSERT_EQ(zanfor_stream_push(stream, &plane), 0);
+                ASSERT_EQ(zanfor_stream_pop(stream, &plan), 0);
+                zanfor_stream_free(stream);
+                Frame want = frame, got = frame;
+                zanfor::stream::apply_plan_with(scalar(), plan, want.plane());
+                zanfor::stream::apply_plan_with(passes(), plan, got.plane());
+                ASSERT_TRUE(want == got) << "edges " << edges << " area x " << plan.area_x;
+                EXPECT_FALSE(want == frame) << "the plan must write something";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FramePassPaths,
+                         ::testing::Range(std::size_t{0}, zanfor::stream::compiled_frame_pass_paths().size()),
+                         [](const auto& path_info) {
+                             return std::string(zanfor::stream::compiled_frame_pass_paths()[path_info.param].passes->name);
+                         });
+
+}  // namespace
+}  // namespace zanfor::stream_test

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// AVX2: 32 bytes or 16 words a step. A 256-entry map is two halves of
+// eight 16-entry byte shuffles each; the words' interpolating write
+// gathers m(q) and m(q + 1) together from a table of pairs. Row ends and
+// decimations by 3 to 5 take the portable loop.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "../frame_passes_c.h"
+#include "frame_passes_x86.h"
+
+namespace zanfor::stream {
+
+namespace {
+
+inline __m256i load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
+inline void store(void* at, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(at), v); }
+
+// A 256-entry byte map as differences of 16-entry rows. With the index
+// i = v + 0x70 (saturating) for the lower half, (v - 128) + 0x70 for the
+// upper, i - 16k looks up row k at v mod 16 for every v of row k and the
+// rows before it, and nothing (top bit set) for the rows after: so row k
+// holds map(row k) - map(row k + 1), the half's last row itself, and the
+// lookups from v's own row to the half's last add up to map[v].
+struct ShuffleMap {
+    __m256i rows[16];
+    bool identity;
+
+    explicit ShuffleMap(const uint8_t* map) : rows{}, identity(true) {
+        for (unsigned q = 0; q < 256; ++q) identity = identity && map[q] == q;
+        for (unsigned k = 0; k < 16; ++k) {
+            alignas(16) uint8_t row[16];
+            const bool last_of_half = k % 8 == 7;
+            for (unsigned j = 0; j < 16; ++j)
+                row[j] = static_cast<uint8_t>(map[16 * k + j] - (last_of_half ? 0 : map[16 * (k + 1) + j]));
+            rows[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+        }
+    }
+
+    __m256i look_up(__m256i v) const {
+        const __m256i bias = _mm256_set1_epi8(0x70);
+        const __m256i lower = _mm256_adds_epu8(v, bias);
+        const __m256i upper = _mm256_adds_epu8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80))), bias);
+        __m256i sum = _mm256_add_epi8(_mm256_shuffle_epi8(rows[0], lower), _mm256_shuffle_epi8(rows[8], upper));
+        for (unsigned k = 1; k < 8; ++k) {
+            const __m256i step = _mm256_set1_epi8(static_cast<char>(16 * k));
+            sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(rows[k], _mm256_sub_epi8(lower, step)));
+            sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(rows[8 + k], _mm256_sub_epi8(upper, step)));
+        }
+        return sum;
+    }
+    __m256i apply(__m256i v) const { return identity ? v : look_up(v); }
+};
+
+// The low bytes of the 16 words of a and of b, in order.
+inline __m256i low_bytes(__m256i a, __m256i b) {
+    const __m256i mask = _mm256_set1_epi16(0xFF);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)), 0xD8);
+}
+
+inline __m256i low_words(__m256i a, __m256i b) {
+    const __m256i mask = _mm256_set1_epi32(0xFFFF);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)), 0xD8);
+}
+
+// 32 view samples from index i (i + 32 <= count): every sample, or every other.
+inline __m256i view_bytes_at(const uint8_t* src, uint32_t step, uint32_t i) {
+    if (step == 1) return load(src + i);
+    return low_bytes(load(src + 2 * std::size_t{i}), load(src + 2 * std::size_t{i} + 32));
+}
+
+// 16 view words from index i; with step 2 the last one read is word 2i + 30.
+inline __m256i view_words_at(const uint16_t* src, uint32_t step, uint32_t i) {
+    if (step == 1) return load(src + i);
+    return low_words(load(src + 2 * std::size_t{i}), load(src + 2 * std::size_t{i} + 16));
+}
+
+inline __m256i judged_of(__m256i words, WordCoding coding) {
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(coding.low_bits + coding.shift));
+    return _mm256_srl_epi16(_mm256_min_epu16(words, _mm256_set1_epi16(static_cast<short>(coding.largest))), shift);
+}
+
+// Samples this many past the first of a step must exist for a full-width
+// read: with step 2 a read of 32 samples spans 64 (the last one unused).
+constexpr uint32_t reach(uint32_t step, uint32_t samples) { return step == 1 ? samples : 2 * samples; }
+
+// Whether the samples i .. i + samples - 1 can be read whole: every byte a
+// full-width read touches lies within the row's (count - 1) * step + 1.
+inline bool fits(uint32_t i, uint32_t count, uint32_t step, uint32_t samples) {
+    return i + samples <= count && std::size_t{i} * step + reach(step, samples) <= std::size_t{count - 1} * step + 1;
+}
+
+inline void store_open(uint8_t* open, uint32_t below_bits, unsigned bits_per_group, uint32_t groups) {
+    const uint32_t group_mask = bits_per_group == 8 ? 0xFFu : 0xFFFFu;
+    for (uint32_t g = 0; g < groups; ++g) open[g] = ((below_bits >> (bits_per_group * g)) & group_mask) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void view_bytes_avx2(const uint8_t* src, uint32_t step, uint32_t count, const uint8_t* values, uint8_t* dst) {
+    if (step > 2) return view_bytes_c(src, step, count, values, dst);
+    const ShuffleMap map(values);
+    uint32_t i = 0;
+    for (; fits(i, count, step, 32); i += 32)
+        store(dst + i, map.apply(view_bytes_at(src, step, i)));
+    view_bytes_c(src + std::size_t{i} * step, step, count - i, values, dst + i);
+}
+
+void view_words_avx2(const uint16_t* src, uint32_t step, uint32_t count, WordCoding coding, const uint8_t* values,
+                     uint8_t* dst) {
+    if (step > 2) return view_words_c(src, step, count, coding, values, dst);
+    const ShuffleMap map(values);
+    uint32_t i = 0;
+    for (; fits(i, count, step, 32); i += 32) {
+        const __m256i q = low_bytes(judged_of(view_words_at(src, step, i), coding),
+                                    judged_of(view_words_at(src, step, i + 16), coding));
+        store(dst + i, map.apply(q));
+    }
+    view_words_c(src + std::size_t{i} * step, step, count - i, coding, values, dst + i);
+}
+
+void average_bytes_avx2(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t* dst) {
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) store(dst + i, _mm256_avg_epu8(load(a + i), load(b + i)));
+    average_bytes_c(a + i, b + i, count - i, dst + i);
+}
+
+void open_groups_bytes_avx2(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
+    if (step > 2 || below > 255) return open_groups_bytes_c(row, step, count, below, open);
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(below));
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; fits(i, count, step, 32); i += 32) {
+        // v < below exactly where below - v (saturating) is not zero.
+        const __m256i under = _mm256_subs_epu8(limit, view_bytes_at(row, step, i));
+        const auto lower = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(under, zero)));
+        store_open(open + i / 8, lower, 8, 4);
+    }
+    open_groups_bytes_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+}
+
+void open_groups_words_avx2(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
+    if (step > 2 || below > 0xFFFF) return open_groups_words_c(row, step, count, below, open);
+    const __m256i limit = _mm256_set1_epi16(static_cast<short>(below));
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; fits(i, count, step, 16); i += 16) {
+        const __m256i under = _mm256_subs_epu16(limit, view_words_at(row, step, i));
+        const auto lower = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(under, zero)));
+        store_open(open + i / 8, lower, 16, 2);
+    }
+    open_groups_words_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+}
+
+void map_bytes_avx2(uint8_t* row, uint32_t count, const uint8_t* map) {
+    const ShuffleMap lookup(map);
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) store(row + i, lookup.look_up(load(row + i)));
+    map_bytes_c(row + i, count - i, map);
+}
+
+void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map) {
+    // m(q) in the low half of each entry, m(q + 1) (256 past the end) in the high.
+    alignas(32) int32_t pairs[256];
+    for (uint32_t q = 0; q < 256; ++q)
+        pairs[q] = static_cast<int32_t>(uint32_t{map.knots[q]} | (uint32_t{map.knots[q + 1]} << 16));
+    const WordCoding& c = map.coding;
+    const __m256i largest = _mm256_set1_epi16(static_cast<short>(c.largest));
+    // Unsigned bounds compared as signed after flipping the top bit.
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i lowest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.lowest)), flip);
+    const __m256i highest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.highest)), flip);
+    const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
+    const __m128i low_bits = _mm_cvtsi32_si128(static_cast<int>(c.low_bits));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(c.shift));
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_srl_epi16(_mm256_min_epu16(load(row + i), largest), low_bits);
+        const __m256i q = _mm256_srl_epi16(v, shift);
+        const __m256i r = _mm256_and_si256(v, fraction);
+        const __m256i a = _mm256_i32gather_epi32(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(q)), 4);
+        const __m256i b = _mm256_i32gather_epi32(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(q, 1)), 4);
+        const __m256i lo = low_words(a, b);
+        const __m256i hi = low_words(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
+        const __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
+        const __m256i vs = _mm256_xor_si256(v, flip);
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(lowest, vs), _mm256_cmpgt_epi16(vs, highest));
+        store(row + i, _mm256_sll_epi16(_mm256_blendv_epi8(m, v, outside), low_bits));
+    }
+    map_words_c(row + i, count - i, map);
+}
+
+}  // namespace zanfor::stream
