@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the stream layer adds to each frame: the library's call next to a
 // stream's plan and apply on the same frames, in order, with smoothing,
-// cut detection and (in the auto rows) the search for bars. Frames are
+// cut detection and (in the auto rows) the search for bars; limited-range
+// and interlaced 1080p next to full-range progressive. Then frames the
+// library cannot take (3840 x 2160, 10-bit): a plan's apply on each path
+// of the frame passes next to memcpy of the same frames. Frames are
 // consecutive frames of the sample clip, each copied into the work plane
 // before the clock starts, as in zanfor_bench.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,9 @@
 #include <string>
 
 #include "frame_analysis.h"
+#include "frame_apply.h"
+#include "frame_passes.h"
+#include "kernel_table.h"
 #include "scenes.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
@@ -40,6 +46,101 @@ void run_timed(benchmark::State& state, const Frames& frames, Call&& call) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.SetLabel(frames.front().source + ", " + std::to_string(frames.size()) + " frames");
+}
+
+// The clip's frames at depth `bits` (0: as they are, 8-bit), low-aligned,
+// each sample v << s with changing low bits, as a decoder's would be.
+Frames at_depth(const Frames& frames, uint32_t bits) {
+    if (bits == 8) return frames;
+    Frames deep;
+    for (const Scene& f : frames) {
+        Scene d{f.width, f.height, 2 * f.width, std::vector<uint8_t>(std::size_t{2} * f.width * f.height), f.source};
+        for (uint32_t y = 0; y < f.height; ++y)
+            for (uint32_t x = 0; x < f.width; ++x) {
+                const auto v = static_cast<uint16_t>((f.bytes[std::size_t{y} * f.stride + x] << (bits - 8)) |
+                                                     ((x * 3 + y + deep.size()) & ((1u << (bits - 8)) - 1u)));
+                std::memcpy(d.bytes.data() + std::size_t{y} * d.stride + 2 * std::size_t{x}, &v, 2);
+            }
+        deep.push_back(std::move(d));
+    }
+    return deep;
+}
+
+ZanforPlane plane_of(Scene& w, uint32_t bits, ZanforRange range = ZANFOR_RANGE_FULL, int32_t interlaced = 0) {
+    return ZanforPlane{w.bytes.data(), w.stride, w.width, w.height, bits, ZANFOR_ALIGN_LOW, range, interlaced};
+}
+
+// Limited range and interlace at 1080p: the whole per-frame work (judging
+// and applying) of a stream, next to the same for full-range progressive.
+void register_range_and_fields(const std::shared_ptr<const Frames>& frames) {
+    const struct {
+        const char* name;
+        ZanforRange range;
+        int32_t interlaced;
+    } kinds[] = {{"full_progressive", ZANFOR_RANGE_FULL, 0},
+                 {"limited_progressive", ZANFOR_RANGE_LIMITED, 0},
+                 {"full_interlaced", ZANFOR_RANGE_FULL, 1}};
+    for (const uint32_t mode : {1u, 2u}) {
+        for (const auto& kind : kinds) {
+            std::string name = "stream_process_";
+            name.append(kind.name).append("/mode").append(std::to_string(mode));
+            name.append("/").append(std::to_string(kWidth)).append("x").append(std::to_string(kHeight));
+            const ZanforRange range = kind.range;
+            const int32_t interlaced = kind.interlaced;
+            benchmark::RegisterBenchmark(name.c_str(), [frames, mode, range, interlaced](benchmark::State& state) {
+                const ZanforStreamSettings settings{mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL,
+                                                    ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+                ZanforStream* stream = zanfor_stream_new(&settings);
+                run_timed(state, *frames, [&](Scene& w) {
+                    const ZanforPlane plane = plane_of(w, 8, range, interlaced);
+                    zanfor_stream_process_frame(stream, &plane, nullptr);
+                });
+                zanfor_stream_free(stream);
+            })->UseManualTime();
+        }
+    }
+}
+
+// A plan's apply on frames the library cannot take, on every path of the
+// frame passes this CPU runs, and memcpy of the same frames.
+void register_large_and_deep(const Frames& clip, uint32_t width, uint32_t height, uint32_t bits) {
+    auto frames = std::make_shared<const Frames>(at_depth(clip, bits));
+    std::string suffix = "/";
+    suffix.append(std::to_string(width)).append("x").append(std::to_string(height));
+    suffix.append("/").append(std::to_string(bits)).append("bit");
+    benchmark::RegisterBenchmark(("memcpy" + suffix).c_str(), [frames](benchmark::State& state) {
+        std::vector<uint8_t> target(frames->front().bytes.size());
+        run_timed(state, *frames, [&target](Scene& w) { std::memcpy(target.data(), w.bytes.data(), w.bytes.size()); });
+    })->UseManualTime();
+    for (const uint32_t mode : {1u, 2u}) {
+        // Each frame's own plan, made in order before the clock starts.
+        auto plans = std::make_shared<std::vector<ZanforFramePlan>>();
+        const ZanforStreamSettings settings{mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
+                                            ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+        ZanforStream* stream = zanfor_stream_new(&settings);
+        for (const Scene& f : *frames) {
+            Scene copy = f;
+            const ZanforPlane plane = plane_of(copy, bits);
+            ZanforFramePlan plan;
+            if (zanfor_stream_plan_frame(stream, &plane, &plan) == 0) plans->push_back(plan);
+        }
+        zanfor_stream_free(stream);
+        for (const auto& path : zanfor::stream::compiled_frame_pass_paths()) {
+            if ((path.required & zanfor::detect_cpu_features()) != path.required) continue;
+            const zanfor::stream::FramePasses* passes = path.passes;
+            std::string name = "stream_apply_plan_";
+            name.append(passes->name).append("/mode").append(std::to_string(mode)).append(suffix);
+            benchmark::RegisterBenchmark(name.c_str(), [frames, plans, passes, bits](benchmark::State& state) {
+                std::size_t next = 0;
+                run_timed(state, *frames, [&](Scene& w) {
+                    // run_timed walks the frames in order; the plans follow it.
+                    const ZanforPlane plane = plane_of(w, bits);
+                    zanfor::stream::apply_plan_with(*passes, (*plans)[next], plane);
+                    next = next + 1 == plans->size() ? 0 : next + 1;
+                });
+            })->UseManualTime();
+        }
+    }
 }
 
 void register_all(const std::shared_ptr<const Frames>& frames) {
@@ -106,6 +207,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     register_all(frames);
+    register_range_and_fields(frames);
+    register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 8);
+    register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 10);
+    register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

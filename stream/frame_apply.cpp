@@ -2,6 +2,7 @@
 #include "frame_apply.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "black_stretch.h"
 #include "dark_curve.h"
@@ -50,22 +51,6 @@ void apply_library_plane(const KernelTable& kernels, const ZanforFramePlan& plan
     if (plan.edges == ZANFOR_EDGES_WHOLE && area.width % kGroup != 0) apply_row_tails(plan, area);
 }
 
-// Runs of frame samples in one row, written through one of two sample types.
-struct RowWriter {
-    const FramePasses& passes;
-    const ZanforPlane& plane;
-    const uint8_t* byte_map;
-    const WordMap* word_map;
-
-    void write(uint32_t y, uint32_t x, uint32_t count) const {
-        auto* row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(y) * plane.stride;
-        if (plane.bits == 8)
-            passes.map_bytes(row + x, count, byte_map);
-        else
-            passes.map_words(reinterpret_cast<uint16_t*>(row) + x, count, *word_map);
-    }
-};
-
 void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, const ZanforPlane& plane) {
     const uint32_t k = decimation(plane.width, plane.height);
     const uint32_t x0 = plan.area_x, y0 = plan.area_y;
@@ -74,46 +59,52 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
     const uint32_t view_width = ceil_div(x_end, k) - x0 / k;
     const uint32_t whole_groups = view_width / kGroup;
     const bool whole_edges = plan.edges == ZANFOR_EDGES_WHOLE;
-    const uint32_t groups = whole_edges ? ceil_div(view_width, kGroup) : whole_groups;
-    if (groups == 0) return;
-    // Frame columns of group g: [x0 + k 8 g, x0 + k 8 (g + 1)), the last cut at written_end.
-    const uint32_t group_columns = k * kGroup;
-    // The view's last column may stand for fewer than k frame columns (an
-    // odd width with k = 2), so whole groups can reach past the rectangle.
-    const uint32_t whole_end = x0 + whole_groups * group_columns;
-    const uint32_t written_end = whole_edges || whole_end > x_end ? x_end : whole_end;
+    if ((whole_edges ? view_width : whole_groups) == 0) return;
+    // Group g covers frame columns [x0 + k 8 g, x0 + k 8 (g + 1)); library
+    // edges stop the writes at the last whole group. The view's last column
+    // may stand for fewer than k frame columns (an odd width with k = 2), so
+    // whole groups can reach past the rectangle: cut there too.
+    const uint32_t whole_end = x0 + whole_groups * k * kGroup;
+    const uint32_t written = (whole_edges || whole_end > x_end ? x_end : whole_end) - x0;
 
     const WordCoding coding = plane.bits == 8 ? WordCoding{0, 0xFF, 0} : word_coding(plane.bits, plane.alignment);
-    const ByteMap written = plan_map(plan);
-    const WordMap map = word_map(written, coding, plan.range);
-    const RowWriter writer{passes, plane, written.data(), &map};
+    const ByteMap table = plan_map(plan);
+    const bool library_map = plan.range == ZANFOR_RANGE_FULL;
+    const ByteMapping bytes{table.data(), library_map ? plan.mode : 0,
+                            static_cast<uint8_t>(plan.applied.threshold_or_black), plan.applied.gain};
+    const WordMap words = word_map(table, coding, plan.range);
+    const auto write_row = [&](uint32_t y, WrittenSamples samples) {
+        auto* row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(y) * plane.stride;
+        if (plane.bits == 8)
+            passes.map_bytes(row + x0, written, bytes, samples);
+        else
+            passes.map_words(reinterpret_cast<uint16_t*>(row) + x0, written, words, samples);
+    };
 
     if (plan.mode == 2) {
-        for (uint32_t y = y0; y < y_end; ++y) writer.write(y, x0, written_end - x0);
+        for (uint32_t y = y0; y < y_end; ++y) write_row(y, WrittenSamples{});
         return;
     }
     // Mode 1: the gate q / 2 < t / 2, that is q < t rounded down to even.
     const uint32_t judged_below = plan.applied.threshold_or_black & ~1u;
     const uint32_t below = first_sample_judged_at_least(judged_below, coding, plan.range) << coding.low_bits;
-    uint8_t open[kLibraryMaxWidth / kGroup + 1];
+    if (k == 1) {
+        // Each row is its own view row: the gate is read as it is written.
+        for (uint32_t y = y0; y < y_end; ++y) write_row(y, WrittenSamples{nullptr, true, below});
+        return;
+    }
+    // Frame columns of the rectangle, and up to k - 1 past a frame's edge
+    // where its view's last sample falls.
+    uint8_t mask[kMaxWidth + 8];
     for (uint32_t band = y0; band < y_end; band += k) {
         const auto* first_row = static_cast<const uint8_t*>(plane.base) + static_cast<std::size_t>(band) * plane.stride;
-        if (plane.bits == 8)
-            passes.open_groups_bytes(first_row + x0, k, view_width, below, open);
-        else
-            passes.open_groups_words(reinterpret_cast<const uint16_t*>(first_row) + x0, k, view_width, below, open);
+        const bool any = plane.bits == 8
+                             ? passes.gate_mask_bytes(first_row + x0, k, view_width, below, mask)
+                             : passes.gate_mask_words(reinterpret_cast<const uint16_t*>(first_row) + x0, k, view_width,
+                                                      below, mask);
+        if (!any) continue;
         const uint32_t band_end = band + k < y_end ? band + k : y_end;
-        for (uint32_t g = 0; g < groups;) {
-            if (open[g] == 0) {
-                ++g;
-                continue;
-            }
-            const uint32_t first = g;
-            while (g < groups && open[g] != 0) ++g;
-            const uint32_t from = x0 + first * group_columns;
-            const uint32_t to = g == groups ? written_end : x0 + g * group_columns;
-            for (uint32_t y = band; y < band_end; ++y) writer.write(y, from, to - from);
-        }
+        for (uint32_t y = band; y < band_end; ++y) write_row(y, WrittenSamples{mask, false, 0});
     }
 }
 

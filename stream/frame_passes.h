@@ -15,6 +15,30 @@
 
 namespace zanfor::stream {
 
+// What map_bytes writes: a table, and when the table is the library's map
+// of one mode (full range), that mode's parameters, so that a path without
+// fast table look-ups may compute it instead.
+struct ByteMapping {
+    const uint8_t* table;
+    uint32_t mode;  // 1: dark curve (level t, gain in 1/65536); 2: black stretch (level L, gain G in 1/128); 0: table only
+    uint8_t level;
+    int32_t gain;
+};
+
+// Which samples of a row a map pass writes: all of them; those whose mask
+// byte is 0xFF (the others are 0; the mask is built once per band of rows
+// that share mode 1's groups); or, gated, those in the groups of 8 from
+// the row's start that hold a sample below `below` (compared as stored),
+// the library's gate on the row itself.
+struct WrittenSamples {
+    const uint8_t* mask = nullptr;
+    bool gated = false;
+    uint32_t below = 0;
+
+    // The same from sample i on (i a multiple of 8 when gated).
+    WrittenSamples from(uint32_t i) const { return WrittenSamples{mask != nullptr ? mask + i : nullptr, gated, below}; }
+};
+
 struct FramePasses {
     const char* name;
 
@@ -26,16 +50,20 @@ struct FramePasses {
     // dst[i] = (a[i] + b[i] + 1) >> 1; dst may be a.
     void (*average_bytes)(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t* dst);
 
-    // open[g] = 1 when one of the samples (8g + i) * step, i < 8 and
-    // 8g + i < count, is below `below`, else 0; for g < ceil(count / 8).
-    void (*open_groups_bytes)(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
+    // Mode 1's gate on one row of the view: view group g (samples 8g to
+    // 8g + 7 below count, read at (8g + i) * step) opens when one of them
+    // is below `below`. Writes mask[x] = 0xFF for the frame columns
+    // x < step * count whose view sample x / step is in an open group, else
+    // 0; returns whether any group opened.
+    bool (*gate_mask_bytes)(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
     // The same on words, compared as they are stored.
-    void (*open_groups_words)(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
+    bool (*gate_mask_words)(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
 
-    // row[i] = map[row[i]], i < count.
-    void (*map_bytes)(uint8_t* row, uint32_t count, const uint8_t* map);
-    // row[i] = map.word(row[i]), i < count.
-    void (*map_words)(uint16_t* row, uint32_t count, const WordMap& map);
+    // row[i] = map.table[row[i]] for the samples i < count written selects;
+    // the others are left as they are (some paths store them back unchanged).
+    void (*map_bytes)(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);
+    // row[i] = map.word(row[i]), likewise.
+    void (*map_words)(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
 };
 
 const FramePasses& scalar_frame_passes();

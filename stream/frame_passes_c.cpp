@@ -2,6 +2,8 @@
 // The portable passes: the reference every vector path is tested against.
 #include "frame_passes_c.h"
 
+#include <cstring>
+
 namespace zanfor::stream {
 
 void view_bytes_c(const uint8_t* src, uint32_t step, uint32_t count, const uint8_t* values, uint8_t* dst) {
@@ -20,31 +22,54 @@ void average_bytes_c(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t
 namespace {
 
 template <typename Sample>
-void open_groups(const Sample* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    for (uint32_t first = 0, g = 0; first < count; first += 8, ++g) {
+bool gate_mask(const Sample* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    bool any = false;
+    for (uint32_t first = 0; first < count; first += 8) {
         const uint32_t last = first + 8 < count ? first + 8 : count;
-        uint8_t any = 0;
-        for (uint32_t i = first; i < last; ++i) any |= row[static_cast<std::size_t>(i) * step] < below ? 1 : 0;
-        open[g] = any;
+        bool open = false;
+        for (uint32_t i = first; i < last; ++i) open = open || row[static_cast<std::size_t>(i) * step] < below;
+        std::memset(mask + std::size_t{first} * step, open ? 0xFF : 0, std::size_t{last - first} * step);
+        any = any || open;
+    }
+    return any;
+}
+
+}  // namespace
+
+bool gate_mask_bytes_c(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    return gate_mask(row, step, count, below, mask);
+}
+
+bool gate_mask_words_c(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    return gate_mask(row, step, count, below, mask);
+}
+
+namespace {
+
+template <typename Sample, typename Write>
+void map_row(Sample* row, uint32_t count, WrittenSamples written, Write write) {
+    if (!written.gated) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (written.mask == nullptr || written.mask[i] != 0) row[i] = write(row[i]);
+        return;
+    }
+    for (uint32_t first = 0; first < count; first += 8) {
+        const uint32_t last = first + 8 < count ? first + 8 : count;
+        bool open = false;
+        for (uint32_t i = first; i < last; ++i) open = open || row[i] < written.below;
+        if (open)
+            for (uint32_t i = first; i < last; ++i) row[i] = write(row[i]);
     }
 }
 
 }  // namespace
 
-void open_groups_bytes_c(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    open_groups(row, step, count, below, open);
+void map_bytes_c(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    map_row(row, count, written, [&](uint8_t v) { return map.table[v]; });
 }
 
-void open_groups_words_c(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    open_groups(row, step, count, below, open);
-}
-
-void map_bytes_c(uint8_t* row, uint32_t count, const uint8_t* map) {
-    for (uint32_t i = 0; i < count; ++i) row[i] = map[row[i]];
-}
-
-void map_words_c(uint16_t* row, uint32_t count, const WordMap& map) {
-    for (uint32_t i = 0; i < count; ++i) row[i] = map.word(row[i]);
+void map_words_c(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    map_row(row, count, written, [&](uint16_t w) { return map.word(w); });
 }
 
 }  // namespace zanfor::stream

@@ -12,9 +12,9 @@ void view_bytes_c(const uint8_t* src, uint32_t step, uint32_t count, const uint8
 void view_words_c(const uint16_t* src, uint32_t step, uint32_t count, WordCoding coding, const uint8_t* values,
                   uint8_t* dst);
 void average_bytes_c(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t* dst);
-void open_groups_bytes_c(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
-void open_groups_words_c(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
-void map_bytes_c(uint8_t* row, uint32_t count, const uint8_t* map);
-void map_words_c(uint16_t* row, uint32_t count, const WordMap& map);
+bool gate_mask_bytes_c(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
+bool gate_mask_words_c(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
+void map_bytes_c(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);
+void map_words_c(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
 
 }  // namespace zanfor::stream

@@ -27,6 +27,10 @@ WordMap word_map(const ByteMap& written, WordCoding coding, ZanforRange range) {
     WordMap m{};
     for (uint32_t q = 0; q < 256; ++q) m.knots[q] = written[q];
     m.knots[256] = 256;
+    for (uint32_t q = 0; q < 256; ++q) {
+        m.low[q] = written[q];
+        m.next[q] = written[q < 255 ? q + 1 : q];
+    }
     m.coding = coding;
     const bool limited = range == ZANFOR_RANGE_LIMITED;
     m.lowest = limited ? kLimitedBlack << coding.shift : 0;

@@ -67,6 +67,9 @@ ByteMap written_map(const uint8_t judged_map[256], ZanforRange range);
 // Everything the interpolating write needs for words of one coding.
 struct WordMap {
     std::array<uint16_t, 257> knots;  // the written 8-bit map, and 256 past its end
+    // The same knots as bytes for the vector paths' look-ups: m(q), and
+    // m(q + 1) but at q = 255, where it is 256 and no byte.
+    std::array<uint8_t, 256> low, next;
     WordCoding coding;
     uint32_t lowest, highest;  // samples outside [lowest, highest] keep their value
 

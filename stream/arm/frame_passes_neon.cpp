@@ -6,6 +6,7 @@
 #include <arm_neon.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "../frame_passes_c.h"
 #include "frame_passes_neon.h"
@@ -82,41 +83,54 @@ void average_bytes_neon(const uint8_t* a, const uint8_t* b, uint32_t count, uint
     average_bytes_c(a + i, b + i, count - i, dst + i);
 }
 
-void open_groups_bytes_neon(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 255) return open_groups_bytes_c(row, step, count, below, open);
+bool gate_mask_bytes_neon(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 255) return gate_mask_bytes_c(row, step, count, below, mask);
     const uint8x16_t limit = vdupq_n_u8(static_cast<uint8_t>(below));
+    bool any = false;
     uint32_t i = 0;
     for (; fits(i, count, step, 16); i += 16) {
         // Each 64-bit lane is one group of 8: not zero where one is below.
         const uint64x2_t lower = vreinterpretq_u64_u8(vcltq_u8(view_bytes_at(row, step, i), limit));
-        open[i / 8] = vgetq_lane_u64(lower, 0) != 0 ? 1 : 0;
-        open[i / 8 + 1] = vgetq_lane_u64(lower, 1) != 0 ? 1 : 0;
+        for (uint32_t g = 0; g < 2; ++g) {
+            const bool open = (g == 0 ? vgetq_lane_u64(lower, 0) : vgetq_lane_u64(lower, 1)) != 0;
+            std::memset(mask + (std::size_t{i} + 8 * g) * step, open ? 0xFF : 0, std::size_t{8} * step);
+            any = any || open;
+        }
     }
-    open_groups_bytes_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+    const bool tail = gate_mask_bytes_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
 }
 
-void open_groups_words_neon(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 0xFFFF) return open_groups_words_c(row, step, count, below, open);
+bool gate_mask_words_neon(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 0xFFFF) return gate_mask_words_c(row, step, count, below, mask);
     const uint16x8_t limit = vdupq_n_u16(static_cast<uint16_t>(below));
+    bool any = false;
     uint32_t i = 0;
-    for (; fits(i, count, step, 8); i += 8) open[i / 8] = vmaxvq_u16(vcltq_u16(view_words_at(row, step, i), limit)) != 0 ? 1 : 0;
-    open_groups_words_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
-}
-
-void map_bytes_neon(uint8_t* row, uint32_t count, const uint8_t* map) {
-    const TableMap lookup(map);
-    uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) vst1q_u8(row + i, lookup.look_up(vld1q_u8(row + i)));
-    map_bytes_c(row + i, count - i, map);
-}
-
-void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map) {
-    uint8_t knots[256], next[256];
-    for (uint32_t q = 0; q < 256; ++q) {
-        knots[q] = static_cast<uint8_t>(map.knots[q]);
-        next[q] = static_cast<uint8_t>(map.knots[q < 255 ? q + 1 : q]);
+    for (; fits(i, count, step, 8); i += 8) {
+        const bool open = vmaxvq_u16(vcltq_u16(view_words_at(row, step, i), limit)) != 0;
+        std::memset(mask + std::size_t{i} * step, open ? 0xFF : 0, std::size_t{8} * step);
+        any = any || open;
     }
-    const TableMap lo_map(knots), hi_map(next);
+    const bool tail = gate_mask_words_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
+}
+
+void map_bytes_neon(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    if (written.gated) return map_bytes_c(row, count, map, written);
+    const TableMap lookup(map.table);
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8x16_t mask = written.mask == nullptr ? vdupq_n_u8(0xFF) : vld1q_u8(written.mask + i);
+        if (vmaxvq_u8(mask) == 0) continue;
+        const uint8x16_t p = vld1q_u8(row + i);
+        vst1q_u8(row + i, vbslq_u8(mask, lookup.look_up(p), p));
+    }
+    map_bytes_c(row + i, count - i, map, written.from(i));
+}
+
+void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    if (written.gated) return map_words_c(row, count, map, written);
+    const TableMap lo_map(map.low.data()), hi_map(map.next.data());
     const WordCoding& c = map.coding;
     const uint16x8_t largest = vdupq_n_u16(c.largest);
     const uint16x8_t lowest = vdupq_n_u16(static_cast<uint16_t>(map.lowest));
@@ -128,8 +142,14 @@ void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map) {
     const int16x8_t left = vdupq_n_s16(static_cast<int16_t>(c.shift));
     uint32_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        const uint16x8_t v0 = vshlq_u16(vminq_u16(vld1q_u16(row + i), largest), right_low);
-        const uint16x8_t v1 = vshlq_u16(vminq_u16(vld1q_u16(row + i + 8), largest), right_low);
+        const uint8x16_t mask = written.mask == nullptr ? vdupq_n_u8(0xFF) : vld1q_u8(written.mask + i);
+        if (vmaxvq_u8(mask) == 0) continue;
+        // Mask bytes 0xFF or 0, widened with their sign to words.
+        const uint16x8_t mask0 = vreinterpretq_u16_s16(vmovl_s8(vreinterpret_s8_u8(vget_low_u8(mask))));
+        const uint16x8_t mask1 = vreinterpretq_u16_s16(vmovl_s8(vreinterpret_s8_u8(vget_high_u8(mask))));
+        const uint16x8_t w0 = vld1q_u16(row + i), w1 = vld1q_u16(row + i + 8);
+        const uint16x8_t v0 = vshlq_u16(vminq_u16(w0, largest), right_low);
+        const uint16x8_t v1 = vshlq_u16(vminq_u16(w1, largest), right_low);
         const uint16x8_t q0 = vshlq_u16(v0, right), q1 = vshlq_u16(v1, right);
         const uint8x16_t q = vcombine_u8(vmovn_u16(q0), vmovn_u16(q1));
         const uint8x16_t lo = lo_map.look_up(q), hi8 = hi_map.look_up(q);
@@ -141,10 +161,11 @@ void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map) {
             const uint16x8_t inside = vandq_u16(vcgeq_u16(v, lowest), vcleq_u16(v, highest));
             return vshlq_u16(vbslq_u16(inside, m, v), left_low);
         };
-        vst1q_u16(row + i, one(v0, q0, vmovl_u8(vget_low_u8(lo)), vmovl_u8(vget_low_u8(hi8))));
-        vst1q_u16(row + i + 8, one(v1, q1, vmovl_u8(vget_high_u8(lo)), vmovl_u8(vget_high_u8(hi8))));
+        vst1q_u16(row + i, vbslq_u16(mask0, one(v0, q0, vmovl_u8(vget_low_u8(lo)), vmovl_u8(vget_low_u8(hi8))), w0));
+        vst1q_u16(row + i + 8,
+                  vbslq_u16(mask1, one(v1, q1, vmovl_u8(vget_high_u8(lo)), vmovl_u8(vget_high_u8(hi8))), w1));
     }
-    map_words_c(row + i, count - i, map);
+    map_words_c(row + i, count - i, map, written.from(i));
 }
 
 }  // namespace zanfor::stream

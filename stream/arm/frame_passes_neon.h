@@ -10,9 +10,9 @@ void view_bytes_neon(const uint8_t* src, uint32_t step, uint32_t count, const ui
 void view_words_neon(const uint16_t* src, uint32_t step, uint32_t count, WordCoding coding, const uint8_t* values,
                      uint8_t* dst);
 void average_bytes_neon(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t* dst);
-void open_groups_bytes_neon(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
-void open_groups_words_neon(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open);
-void map_bytes_neon(uint8_t* row, uint32_t count, const uint8_t* map);
-void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map);
+bool gate_mask_bytes_neon(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
+bool gate_mask_words_neon(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
+void map_bytes_neon(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);
+void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
 
 }  // namespace zanfor::stream

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "frame_apply.h"
 #include "frame_passes.h"
+#include "plan_map.h"
 #include "frames.h"
 #include "kernel_table.h"
 #include "support/guard_page_plane.h"
@@ -139,36 +141,55 @@ TEST_P(FramePassPaths, ViewsAndAveragesMatchTheScalarPasses) {
     }
 }
 
-TEST_P(FramePassPaths, OpenGroupsMatchTheScalarPasses) {
+TEST_P(FramePassPaths, GateMasksMatchTheScalarPasses) {
     std::mt19937 rng(run_seed() + 1);
     GuardPageRegion region(5 * 1920 * 2 + 64);
     ASSERT_TRUE(region.valid());
-    std::vector<uint8_t> want(241), got(241);
+    std::vector<uint8_t> want(5 * 1920 + 8), got(5 * 1920 + 8);
     for (const uint32_t count : kCounts) {
         for (uint32_t step = 1; step <= 5; ++step) {
             for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
                 SCOPED_TRACE("count " + std::to_string(count) + " step " + std::to_string(step));
                 const std::size_t extent = count == 0 ? 0 : std::size_t{count - 1} * step + 1;
-                const uint32_t groups = (count + 7) / 8;
+                const std::size_t columns = std::size_t{count} * step;
                 // Samples near the threshold, so that groups open and stay shut.
-                const uint32_t below = rng() % 257;
+                const auto below = static_cast<uint32_t>(rng() % 257);
                 uint8_t* bytes = place<uint8_t>(region, extent, end);
                 for (std::size_t i = 0; i < extent; ++i)
                     bytes[i] = static_cast<uint8_t>(rng() % 8 == 0 ? rng() : below + rng() % 4);
-                scalar().open_groups_bytes(bytes, step, count, below, want.data());
-                passes().open_groups_bytes(bytes, step, count, below, got.data());
-                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), groups)) << "open_groups_bytes below " << below;
+                const bool want_any = scalar().gate_mask_bytes(bytes, step, count, below, want.data());
+                const bool got_any = passes().gate_mask_bytes(bytes, step, count, below, got.data());
+                ASSERT_EQ(want_any, got_any);
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), columns)) << "gate_mask_bytes below " << below;
 
-                const uint32_t word_below = rng() % 65536;
+                const auto word_below = static_cast<uint32_t>(rng() % 65536);
                 uint16_t* words = place<uint16_t>(region, extent, end);
                 for (std::size_t i = 0; i < extent; ++i)
                     words[i] = static_cast<uint16_t>(rng() % 8 == 0 ? rng() : word_below + rng() % 4);
-                scalar().open_groups_words(words, step, count, word_below, want.data());
-                passes().open_groups_words(words, step, count, word_below, got.data());
-                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), groups)) << "open_groups_words below " << word_below;
+                const bool want_words = scalar().gate_mask_words(words, step, count, word_below, want.data());
+                const bool got_words = passes().gate_mask_words(words, step, count, word_below, got.data());
+                ASSERT_EQ(want_words, got_words);
+                ASSERT_EQ(0, std::memcmp(want.data(), got.data(), columns)) << "gate_mask_words below " << word_below;
             }
         }
     }
+}
+
+// A plan's applied parameters as a stream could make them: mode 1 with a
+// threshold up to 230 and a gain either side of zero, mode 2 with a black
+// level of 19 to 90 and its gain.
+ZanforFramePlan library_plan(std::mt19937& rng) {
+    ZanforFramePlan plan{};
+    plan.mode = static_cast<uint32_t>(1 + rng() % 2);
+    plan.strength = static_cast<uint32_t>(1 + rng() % 10);
+    plan.range = ZANFOR_RANGE_FULL;
+    if (plan.mode == 1) {
+        plan.applied = ZanforModeParams{static_cast<uint32_t>(1 + rng() % 230), static_cast<int32_t>(rng() % 6000) - 1000};
+    } else {
+        const auto level = static_cast<uint32_t>(19 + rng() % 72);
+        plan.applied = ZanforModeParams{level, static_cast<int32_t>(32640 / (255 - level))};
+    }
+    return plan;
 }
 
 TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
@@ -179,15 +200,31 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
         for (const uint32_t offset : {0u, 1u, 3u, 17u}) {
             for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
                 SCOPED_TRACE("count " + std::to_string(count) + " offset " + std::to_string(offset));
-                const std::vector<uint8_t> map = random_map(rng, 1);
+                // Every sample, or runs of 8 to 40 with some left; a table,
+                // or the library's map of one mode (as in a plan).
+                std::vector<uint8_t> mask(count + 1);
+                const uint32_t width = 8 * static_cast<uint32_t>(1 + rng() % 5);
+                for (uint32_t i = 0; i < count; i += width)
+                    std::memset(mask.data() + i, rng() % 3 != 0 ? 0xFF : 0, std::min(width, count - i));
+                const uint32_t choice = static_cast<uint32_t>(rng() % 4);
+                const auto gate = static_cast<uint32_t>(rng() % 258);
+                const zanfor::stream::WrittenSamples groups{choice == 1 ? mask.data() : nullptr, choice >= 2, gate};
+                const ZanforFramePlan plan = library_plan(rng);
+                const zanfor::stream::ByteMap library = zanfor::stream::plan_map(plan);
+                const std::vector<uint8_t> table = random_map(rng, 1);
+                const bool as_library = rng() % 2 == 0;
+                const zanfor::stream::ByteMapping map{as_library ? library.data() : table.data(),
+                                                      as_library ? plan.mode : 0,
+                                                      static_cast<uint8_t>(plan.applied.threshold_or_black),
+                                                      plan.applied.gain};
                 std::vector<uint8_t> bytes(count + offset);
-                for (auto& v : bytes) v = static_cast<uint8_t>(rng());
+                for (auto& v : bytes) v = static_cast<uint8_t>(rng() % 2 == 0 ? rng() : gate + rng() % 16);
                 std::vector<uint8_t> want = bytes;
-                scalar().map_bytes(want.data() + offset, count, map.data());
+                scalar().map_bytes(want.data() + offset, count, map, groups);
                 uint8_t* row = place<uint8_t>(region, count + offset, end);
                 std::memcpy(row, bytes.data(), count + offset);
-                passes().map_bytes(row + offset, count, map.data());
-                ASSERT_EQ(0, std::memcmp(want.data(), row, count + offset)) << "map_bytes";
+                passes().map_bytes(row + offset, count, map, groups);
+                ASSERT_EQ(0, std::memcmp(want.data(), row, count + offset)) << "map_bytes mode " << map.mode;
                 ASSERT_TRUE(region.slack_intact());
 
                 std::vector<uint8_t> knots = random_map(rng, static_cast<int>(rng() % 2));
@@ -196,12 +233,14 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 const WordMap words_map = zanfor::stream::word_map(
                     written, random_coding(rng), rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED);
                 std::vector<uint16_t> words(count + offset);
-                for (auto& v : words) v = static_cast<uint16_t>(rng());
+                const zanfor::stream::WrittenSamples word_groups{groups.mask, groups.gated,
+                                                                 gate << (rng() % 9)};
+                for (auto& v : words) v = static_cast<uint16_t>(rng() % 2 == 0 ? rng() : word_groups.below + rng() % 64);
                 std::vector<uint16_t> want_words = words;
-                scalar().map_words(want_words.data() + offset, count, words_map);
+                scalar().map_words(want_words.data() + offset, count, words_map, word_groups);
                 uint16_t* word_row = place<uint16_t>(region, count + offset, end);
                 std::memcpy(word_row, words.data(), (count + offset) * 2);
-                passes().map_words(word_row + offset, count, words_map);
+                passes().map_words(word_row + offset, count, words_map, word_groups);
                 ASSERT_EQ(0, std::memcmp(want_words.data(), word_row, (count + offset) * 2))
                     << "map_words bits " << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits;
                 ASSERT_TRUE(region.slack_intact());

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// AVX2: 32 bytes or 16 words a step. A 256-entry map is two halves of
-// eight 16-entry byte shuffles each; the words' interpolating write
-// gathers m(q) and m(q + 1) together from a table of pairs. Row ends and
-// decimations by 3 to 5 take the portable loop.
+// AVX2: 32 bytes or 16 words a step. A map that is the library's own
+// (full range) is computed with the library's AVX2 steps; any other
+// 256-entry map is two halves of eight 16-entry byte shuffles each. The
+// words' interpolating write gathers m(q) and m(q + 1) together from a
+// table of pairs. Groups a pass must not write are blended back; a step
+// with none to write is skipped. Row ends and decimations by 3 to 5 take
+// the portable loop.
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "../frame_passes_c.h"
 #include "frame_passes_x86.h"
+#include "x86/black_stretch_steps_avx2.h"
 
 namespace zanfor::stream {
 
@@ -91,9 +96,17 @@ inline bool fits(uint32_t i, uint32_t count, uint32_t step, uint32_t samples) {
     return i + samples <= count && std::size_t{i} * step + reach(step, samples) <= std::size_t{count - 1} * step + 1;
 }
 
-inline void store_open(uint8_t* open, uint32_t below_bits, unsigned bits_per_group, uint32_t groups) {
+// The mask bytes of `groups` view groups (8 step frame columns each) from
+// the bits of the samples below; whether one opened.
+inline bool store_mask(uint8_t* mask, uint32_t below_bits, unsigned bits_per_group, uint32_t groups, uint32_t step) {
     const uint32_t group_mask = bits_per_group == 8 ? 0xFFu : 0xFFFFu;
-    for (uint32_t g = 0; g < groups; ++g) open[g] = ((below_bits >> (bits_per_group * g)) & group_mask) != 0 ? 1 : 0;
+    bool any = false;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const bool open = ((below_bits >> (bits_per_group * g)) & group_mask) != 0;
+        std::memset(mask + std::size_t{g} * 8 * step, open ? 0xFF : 0, std::size_t{8} * step);
+        any = any || open;
+    }
+    return any;
 }
 
 }  // namespace
@@ -126,41 +139,108 @@ void average_bytes_avx2(const uint8_t* a, const uint8_t* b, uint32_t count, uint
     average_bytes_c(a + i, b + i, count - i, dst + i);
 }
 
-void open_groups_bytes_avx2(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 255) return open_groups_bytes_c(row, step, count, below, open);
+bool gate_mask_bytes_avx2(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 255) return gate_mask_bytes_c(row, step, count, below, mask);
     const __m256i limit = _mm256_set1_epi8(static_cast<char>(below));
     const __m256i zero = _mm256_setzero_si256();
+    bool any = false;
     uint32_t i = 0;
     for (; fits(i, count, step, 32); i += 32) {
         // v < below exactly where below - v (saturating) is not zero.
         const __m256i under = _mm256_subs_epu8(limit, view_bytes_at(row, step, i));
         const auto lower = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(under, zero)));
-        store_open(open + i / 8, lower, 8, 4);
+        any = store_mask(mask + std::size_t{i} * step, lower, 8, 4, step) || any;
     }
-    open_groups_bytes_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+    const bool tail = gate_mask_bytes_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
 }
 
-void open_groups_words_avx2(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 0xFFFF) return open_groups_words_c(row, step, count, below, open);
+bool gate_mask_words_avx2(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 0xFFFF) return gate_mask_words_c(row, step, count, below, mask);
     const __m256i limit = _mm256_set1_epi16(static_cast<short>(below));
     const __m256i zero = _mm256_setzero_si256();
+    bool any = false;
     uint32_t i = 0;
     for (; fits(i, count, step, 16); i += 16) {
         const __m256i under = _mm256_subs_epu16(limit, view_words_at(row, step, i));
         const auto lower = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(under, zero)));
-        store_open(open + i / 8, lower, 16, 2);
+        any = store_mask(mask + std::size_t{i} * step, lower, 16, 2, step) || any;
     }
-    open_groups_words_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+    const bool tail = gate_mask_words_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
 }
 
-void map_bytes_avx2(uint8_t* row, uint32_t count, const uint8_t* map) {
-    const ShuffleMap lookup(map);
+namespace {
+
+// Mode 1's curve, as the library's rewrite computes it: p - clamp(((t - p) p gain) >> 16).
+inline __m256i dark_curve(__m256i p, __m256i threshold, __m256i gain) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i d = _mm256_subs_epu8(threshold, p);
+    const __m256i x_lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(p, zero));
+    const __m256i x_hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(p, zero));
+    const __m256i delta = _mm256_packs_epi16(_mm256_mulhi_epi16(x_lo, gain), _mm256_mulhi_epi16(x_hi, gain));
+    return _mm256_sub_epi8(p, delta);
+}
+
+// Every byte of one step mapped, by the mapping's own kind.
+template <uint32_t kMode>
+struct StepMap {
+    const ShuffleMap* table;
+    __m256i level, gain;
+    const zanfor::LiftDifferenceRows* lift;
+
+    __m256i operator()(__m256i p) const {
+        if constexpr (kMode == 1) return dark_curve(p, level, gain);
+        if constexpr (kMode == 2) return zanfor::lift(zanfor::stretch(p, level, gain), *lift);
+        return table->look_up(p);
+    }
+};
+
+// Qwords of the result all ones where a qword of `below` is not zero.
+inline __m256i nonzero_qwords(__m256i below) {
+    return _mm256_xor_si256(_mm256_cmpeq_epi64(below, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+}
+
+template <typename Map>
+void map_row(uint8_t* row, uint32_t count, const Map& step, const ByteMapping& map, WrittenSamples written) {
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(written.below > 255 ? 255 : written.below));
+    const bool all_open = written.gated && written.below > 255;
     uint32_t i = 0;
-    for (; i + 32 <= count; i += 32) store(row + i, lookup.look_up(load(row + i)));
-    map_bytes_c(row + i, count - i, map);
+    for (; i + 32 <= count; i += 32) {
+        const __m256i p = load(row + i);
+        if (written.mask == nullptr && (!written.gated || all_open)) {
+            store(row + i, step(p));
+            continue;
+        }
+        // Gated: a group of 8 (a qword) opens where one sample is below.
+        const __m256i mask = written.gated ? nonzero_qwords(_mm256_subs_epu8(limit, p)) : load(written.mask + i);
+        if (_mm256_testz_si256(mask, mask)) continue;
+        store(row + i, _mm256_blendv_epi8(p, step(p), mask));
+    }
+    map_bytes_c(row + i, count - i, map, written.from(i));
 }
 
-void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map) {
+}  // namespace
+
+void map_bytes_avx2(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    if (map.mode == 1) {
+        const StepMap<1> step{nullptr, _mm256_set1_epi8(static_cast<char>(map.level)),
+                              _mm256_set1_epi16(static_cast<short>(map.gain)), nullptr};
+        map_row(row, count, step, map, written);
+    } else if (map.mode == 2) {
+        const zanfor::LiftDifferenceRows lift_rows;
+        // stretch takes 2 G: (u G) >> 7 is the high half of (u << 8)(2 G).
+        const StepMap<2> step{nullptr, _mm256_set1_epi8(static_cast<char>(map.level)),
+                              _mm256_set1_epi16(static_cast<short>(2 * map.gain)), &lift_rows};
+        map_row(row, count, step, map, written);
+    } else {
+        const ShuffleMap table(map.table);
+        const StepMap<0> step{&table, _mm256_setzero_si256(), _mm256_setzero_si256(), nullptr};
+        map_row(row, count, step, map, written);
+    }
+}
+
+void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     // m(q) in the low half of each entry, m(q + 1) (256 past the end) in the high.
     alignas(32) int32_t pairs[256];
     for (uint32_t q = 0; q < 256; ++q)
@@ -174,9 +254,24 @@ void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map) {
     const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
     const __m128i low_bits = _mm_cvtsi32_si128(static_cast<int>(c.low_bits));
     const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(c.shift));
+    // A word is below the gate where gate - word (saturating) is not zero.
+    const __m256i gate = _mm256_set1_epi16(static_cast<short>(written.below > 0xFFFF ? 0xFFFF : written.below));
+    if (written.gated && written.below > 0xFFFF) return map_words_c(row, count, map, written);
     uint32_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m256i v = _mm256_srl_epi16(_mm256_min_epu16(load(row + i), largest), low_bits);
+        const __m256i w = load(row + i);
+        __m256i mask = _mm256_set1_epi8(-1);
+        if (written.mask != nullptr) {
+            mask = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(written.mask + i)));
+            if (_mm256_testz_si256(mask, mask)) continue;
+        } else if (written.gated) {
+            // Each 128-bit half is one group of 8 words.
+            const __m256i below = _mm256_subs_epu16(gate, w);
+            const __m256i qwords = nonzero_qwords(below);
+            mask = _mm256_or_si256(qwords, _mm256_shuffle_epi32(qwords, 0x4E));
+            if (_mm256_testz_si256(mask, mask)) continue;
+        }
+        const __m256i v = _mm256_srl_epi16(_mm256_min_epu16(w, largest), low_bits);
         const __m256i q = _mm256_srl_epi16(v, shift);
         const __m256i r = _mm256_and_si256(v, fraction);
         const __m256i a = _mm256_i32gather_epi32(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(q)), 4);
@@ -186,9 +281,10 @@ void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map) {
         const __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
         const __m256i vs = _mm256_xor_si256(v, flip);
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(lowest, vs), _mm256_cmpgt_epi16(vs, highest));
-        store(row + i, _mm256_sll_epi16(_mm256_blendv_epi8(m, v, outside), low_bits));
+        const __m256i out = _mm256_sll_epi16(_mm256_blendv_epi8(m, v, outside), low_bits);
+        store(row + i, _mm256_blendv_epi8(w, out, mask));
     }
-    map_words_c(row + i, count - i, map);
+    map_words_c(row + i, count - i, map, written.from(i));
 }
 
 }  // namespace zanfor::stream

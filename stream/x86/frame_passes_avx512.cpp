@@ -64,10 +64,6 @@ inline __m512i judged_bytes_of(__m512i words, WordCoding coding) {
     return _mm512_srl_epi16(_mm512_min_epu16(words, _mm512_set1_epi16(static_cast<short>(coding.largest))), shift);
 }
 
-inline void store_open(uint8_t* open, uint64_t below_bits, uint32_t groups) {
-    for (uint32_t g = 0; g < groups; ++g) open[g] = ((below_bits >> (8 * g)) & 0xFFu) != 0 ? 1 : 0;
-}
-
 }  // namespace
 
 void view_bytes_avx512(const uint8_t* src, uint32_t step, uint32_t count, const uint8_t* values, uint8_t* dst) {
@@ -101,34 +97,118 @@ void average_bytes_avx512(const uint8_t* a, const uint8_t* b, uint32_t count, ui
     }
 }
 
-void open_groups_bytes_avx512(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 255) return open_groups_bytes_c(row, step, count, below, open);
+namespace {
+
+// Qword j of the mask all ones when group j is open; groups of 8 step
+// bytes, so with step 2 each group is two qwords.
+inline __mmask8 group_qwords(__mmask8 qwords_below, uint32_t step) {
+    if (step == 1) return qwords_below;
+    const auto pairs = static_cast<uint32_t>((qwords_below | (qwords_below >> 1)) & 0x55u);
+    return static_cast<__mmask8>(pairs | (pairs << 1));
+}
+
+}  // namespace
+
+bool gate_mask_bytes_avx512(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 255) return gate_mask_bytes_c(row, step, count, below, mask);
     const __m512i limit = _mm512_set1_epi8(static_cast<char>(below));
-    for (uint32_t i = 0; i < count; i += 64) {
-        const uint32_t n = count - i < 64 ? count - i : 64;
-        const uint64_t lower = _mm512_mask_cmplt_epu8_mask(first_bytes(n), view_step_bytes(row, step, i, n), limit);
-        store_open(open + i / 8, lower, (n + 7) / 8);
+    // The view's samples among the frame's bytes: all, or the even ones.
+    const __mmask64 samples = step == 1 ? ~__mmask64{0} : 0x5555555555555555u;
+    const std::size_t columns = std::size_t{count} * step;
+    bool any = false;
+    for (std::size_t x = 0; x < columns; x += 64) {
+        // The bytes the row holds from x (the last sample is at (count - 1) step).
+        const std::size_t held = std::size_t{count - 1} * step + 1 - x;
+        const __mmask64 load = held >= 64 ? ~__mmask64{0} : (__mmask64{1} << held) - 1;
+        const __mmask64 lower = _mm512_mask_cmplt_epu8_mask(load & samples, _mm512_maskz_loadu_epi8(load, row + x), limit);
+        const __m512i below_bytes = _mm512_movm_epi8(lower);
+        const __mmask8 open = group_qwords(_mm512_test_epi64_mask(below_bytes, below_bytes), step);
+        any = any || open != 0;
+        const std::size_t left = columns - x;
+        const __m512i spread = _mm512_maskz_set1_epi64(open, -1);
+        if (left >= 64)
+            _mm512_storeu_si512(mask + x, spread);
+        else
+            _mm512_mask_storeu_epi8(mask + x, (__mmask64{1} << left) - 1, spread);
     }
+    return any;
 }
 
-void open_groups_words_avx512(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 0xFFFF) return open_groups_words_c(row, step, count, below, open);
+bool gate_mask_words_avx512(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 0xFFFF) return gate_mask_words_c(row, step, count, below, mask);
     const __m512i limit = _mm512_set1_epi16(static_cast<short>(below));
-    for (uint32_t i = 0; i < count; i += 32) {
-        const uint32_t n = count - i < 32 ? count - i : 32;
-        const uint32_t lower = _mm512_mask_cmplt_epu16_mask(first_words(n), view_step_words(row, step, i, n), limit);
-        store_open(open + i / 8, lower, (n + 7) / 8);
+    const __mmask32 samples = step == 1 ? ~__mmask32{0} : 0x55555555u;
+    const std::size_t columns = std::size_t{count} * step;
+    bool any = false;
+    // 32 words a step make 32 mask bytes: 4 groups of 8 words, or 2 of 16.
+    for (std::size_t x = 0; x < columns; x += 32) {
+        const std::size_t held = std::size_t{count - 1} * step + 1 - x;
+        const __mmask32 load = held >= 32 ? ~__mmask32{0} : (__mmask32{1} << held) - 1;
+        const uint32_t lower = _mm512_mask_cmplt_epu16_mask(load & samples, _mm512_maskz_loadu_epi16(load, row + x), limit);
+        uint32_t open = 0;  // one bit per 8 mask bytes
+        for (uint32_t q = 0; q < 4; ++q) open |= ((lower >> (8 * q)) & 0xFFu) != 0 ? 1u << q : 0u;
+        if (step == 2) open = ((open & 3u) != 0 ? 3u : 0u) | ((open & 12u) != 0 ? 12u : 0u);
+        any = any || open != 0;
+        const std::size_t left = columns - x;
+        const __m256i spread = _mm256_maskz_set1_epi64(static_cast<__mmask8>(open), -1);
+        if (left >= 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + x), spread);
+        else
+            _mm256_mask_storeu_epi8(mask + x, (__mmask32{1} << left) - 1, spread);
     }
+    return any;
 }
 
-void map_bytes_avx512(uint8_t* row, uint32_t count, const uint8_t* map) {
-    const ByteMap512 lookup(map);
+namespace {
+
+// The samples of a step to write: all, or those whose mask byte is set.
+inline __mmask64 written_bytes(WrittenSamples written, uint32_t i, __mmask64 step) {
+    if (written.mask == nullptr) return step;
+    return _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(step, written.mask + i));
+}
+
+inline __mmask32 written_words(WrittenSamples written, uint32_t i, __mmask32 step) {
+    if (written.mask == nullptr) return step;
+    // The mask bytes as words: 0xFFFF or 0, whose top bits make the mask.
+    return _mm512_movepi16_mask(_mm512_cvtepi8_epi16(_mm256_maskz_loadu_epi8(step, written.mask + i)));
+}
+
+// Gated: the qwords (groups of 8 bytes) that hold a byte below the gate.
+inline __mmask8 open_qwords(__m512i p, __m512i gate) {
+    const __m512i below = _mm512_movm_epi8(_mm512_cmplt_epu8_mask(p, gate));
+    return _mm512_test_epi64_mask(below, below);
+}
+
+// The qword pairs (groups of 8 words) that hold a word below the gate.
+inline __mmask8 open_word_groups(__m512i w, __m512i gate) {
+    const __m512i below = _mm512_movm_epi16(_mm512_cmplt_epu16_mask(w, gate));
+    const auto qwords = static_cast<uint32_t>(_mm512_test_epi64_mask(below, below));
+    const uint32_t pairs = (qwords | (qwords >> 1)) & 0x55u;
+    return static_cast<__mmask8>(pairs | (pairs << 1));
+}
+
+}  // namespace
+
+// Whole steps are stored whole, the unwritten bytes blended back (masked
+// stores are slow on some of these CPUs); the row's end takes the portable
+// loop, from a group's start.
+void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    if (written.gated && written.below > 255) written = WrittenSamples{};  // every group opens
+    const ByteMap512 lookup(map.table);
+    const __m512i gate = _mm512_set1_epi8(static_cast<char>(written.below));
     uint32_t i = 0;
-    for (; i + 64 <= count; i += 64) _mm512_storeu_si512(row + i, look_up(lookup, _mm512_loadu_si512(row + i)));
-    if (i < count) {
-        const __mmask64 m = first_bytes(count - i);
-        _mm512_mask_storeu_epi8(row + i, m, look_up(lookup, _mm512_maskz_loadu_epi8(m, row + i)));
+    for (; i + 64 <= count; i += 64) {
+        const __m512i p = _mm512_loadu_si512(row + i);
+        if (written.gated) {
+            const __mmask8 open = open_qwords(p, gate);
+            if (open != 0) _mm512_storeu_si512(row + i, _mm512_mask_blend_epi64(open, p, look_up(lookup, p)));
+            continue;
+        }
+        const __mmask64 m = written_bytes(written, i, ~__mmask64{0});
+        if (m == 0) continue;
+        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi8(m, p, look_up(lookup, p)));
     }
+    if (i < count) map_bytes_c(row + i, count - i, map, written.from(i));
 }
 
 namespace {
@@ -139,19 +219,9 @@ struct WordMap512 {
     __m512i largest, lowest, highest, fraction, byte_mask, last, past_end;
     __m128i low_bits, shift;
 
-    static ByteMap512 next_of(const WordMap& map) {
-        uint8_t next[256];
-        for (uint32_t q = 0; q < 256; ++q) next[q] = static_cast<uint8_t>(map.knots[q < 255 ? q + 1 : q]);
-        return ByteMap512(next);
-    }
-    static ByteMap512 knots_of(const WordMap& map) {
-        uint8_t knots[256];
-        for (uint32_t q = 0; q < 256; ++q) knots[q] = static_cast<uint8_t>(map.knots[q]);
-        return ByteMap512(knots);
-    }
     explicit WordMap512(const WordMap& map)
-        : knots(knots_of(map)),
-          next(next_of(map)),
+        : knots(map.low.data()),
+          next(map.next.data()),
           largest(_mm512_set1_epi16(static_cast<short>(map.coding.largest))),
           lowest(_mm512_set1_epi16(static_cast<short>(map.lowest))),
           highest(_mm512_set1_epi16(static_cast<short>(map.highest))),
@@ -180,14 +250,23 @@ struct WordMap512 {
 
 }  // namespace
 
-void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map) {
+void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
     const WordMap512 m(map);
+    const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
     uint32_t i = 0;
-    for (; i + 32 <= count; i += 32) _mm512_storeu_si512(row + i, m.apply(_mm512_loadu_si512(row + i)));
-    if (i < count) {
-        const __mmask32 k = first_words(count - i);
-        _mm512_mask_storeu_epi16(row + i, k, m.apply(_mm512_maskz_loadu_epi16(k, row + i)));
+    for (; i + 32 <= count; i += 32) {
+        const __m512i w = _mm512_loadu_si512(row + i);
+        if (written.gated) {
+            const __mmask8 open = open_word_groups(w, gate);
+            if (open != 0) _mm512_storeu_si512(row + i, _mm512_mask_blend_epi64(open, w, m.apply(w)));
+            continue;
+        }
+        const __mmask32 k = written_words(written, i, ~__mmask32{0});
+        if (k == 0) continue;
+        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi16(k, w, m.apply(w)));
     }
+    if (i < count) map_words_c(row + i, count - i, map, written.from(i));
 }
 
 }  // namespace zanfor::stream

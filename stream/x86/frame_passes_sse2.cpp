@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "../frame_passes_c.h"
 #include "frame_passes_x86.h"
@@ -54,9 +55,17 @@ inline __m128i view_words_at(const uint16_t* src, uint32_t step, uint32_t i) {
     return even_words(load(src + 2 * std::size_t{i}), load(src + 2 * std::size_t{i} + 8));
 }
 
-inline void store_open(uint8_t* open, uint32_t below_bits, unsigned bits_per_group, uint32_t groups) {
+// The mask bytes of `groups` view groups (8 step frame columns each) from
+// the bits of the samples below; whether one opened.
+inline bool store_mask(uint8_t* mask, uint32_t below_bits, unsigned bits_per_group, uint32_t groups, uint32_t step) {
     const uint32_t group_mask = bits_per_group == 8 ? 0xFFu : 0xFFFFu;
-    for (uint32_t g = 0; g < groups; ++g) open[g] = ((below_bits >> (bits_per_group * g)) & group_mask) != 0 ? 1 : 0;
+    bool any = false;
+    for (uint32_t g = 0; g < groups; ++g) {
+        const bool open = ((below_bits >> (bits_per_group * g)) & group_mask) != 0;
+        std::memset(mask + std::size_t{g} * 8 * step, open ? 0xFF : 0, std::size_t{8} * step);
+        any = any || open;
+    }
+    return any;
 }
 
 }  // namespace
@@ -94,33 +103,42 @@ void average_bytes_sse2(const uint8_t* a, const uint8_t* b, uint32_t count, uint
     average_bytes_c(a + i, b + i, count - i, dst + i);
 }
 
-void open_groups_bytes_sse2(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step > 2 || below > 255) return open_groups_bytes_c(row, step, count, below, open);
+bool gate_mask_bytes_sse2(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step > 2 || below > 255) return gate_mask_bytes_c(row, step, count, below, mask);
     const __m128i limit = _mm_set1_epi8(static_cast<char>(below));
     const __m128i zero = _mm_setzero_si128();
+    bool any = false;
     uint32_t i = 0;
     for (; fits(i, count, step, 16); i += 16) {
         const __m128i under = _mm_subs_epu8(limit, view_bytes_at(row, step, i));
         const auto lower = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(under, zero))) & 0xFFFFu;
-        store_open(open + i / 8, lower, 8, 2);
+        any = store_mask(mask + std::size_t{i} * step, lower, 8, 2, step) || any;
     }
-    open_groups_bytes_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+    const bool tail = gate_mask_bytes_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
 }
 
-void open_groups_words_sse2(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* open) {
-    if (step != 1 || below > 0xFFFF) return open_groups_words_c(row, step, count, below, open);
+bool gate_mask_words_sse2(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask) {
+    if (step != 1 || below > 0xFFFF) return gate_mask_words_c(row, step, count, below, mask);
     const __m128i limit = _mm_set1_epi16(static_cast<short>(below));
     const __m128i zero = _mm_setzero_si128();
+    bool any = false;
     uint32_t i = 0;
     for (; fits(i, count, step, 8); i += 8) {
         const __m128i under = _mm_subs_epu16(limit, view_words_at(row, step, i));
-        open[i / 8] = _mm_movemask_epi8(_mm_cmpeq_epi16(under, zero)) != 0xFFFF ? 1 : 0;
+        const auto lower = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(under, zero))) & 0xFFFFu;
+        any = store_mask(mask + i, lower, 16, 1, 1) || any;
     }
-    open_groups_words_c(row + std::size_t{i} * step, step, count - i, below, open + i / 8);
+    const bool tail = gate_mask_words_c(row + std::size_t{i} * step, step, count - i, below, mask + std::size_t{i} * step);
+    return any || tail;
 }
 
-void map_bytes_sse2(uint8_t* row, uint32_t count, const uint8_t* map) { map_bytes_c(row, count, map); }
+void map_bytes_sse2(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    map_bytes_c(row, count, map, written);
+}
 
-void map_words_sse2(uint16_t* row, uint32_t count, const WordMap& map) { map_words_c(row, count, map); }
+void map_words_sse2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    map_words_c(row, count, map, written);
+}
 
 }  // namespace zanfor::stream

@@ -11,12 +11,12 @@ namespace zanfor::stream {
     void view_words_##isa(const uint16_t* src, uint32_t step, uint32_t count, WordCoding coding,                \
                           const uint8_t* values, uint8_t* dst);                                                  \
     void average_bytes_##isa(const uint8_t* a, const uint8_t* b, uint32_t count, uint8_t* dst);                  \
-    void open_groups_bytes_##isa(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below,             \
-                                 uint8_t* open);                                                                 \
-    void open_groups_words_##isa(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below,            \
-                                 uint8_t* open);                                                                 \
-    void map_bytes_##isa(uint8_t* row, uint32_t count, const uint8_t* map);                                      \
-    void map_words_##isa(uint16_t* row, uint32_t count, const WordMap& map);
+    bool gate_mask_bytes_##isa(const uint8_t* row, uint32_t step, uint32_t count, uint32_t below,               \
+                               uint8_t* mask);                                                                   \
+    bool gate_mask_words_##isa(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below,              \
+                               uint8_t* mask);                                                                   \
+    void map_bytes_##isa(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);              \
+    void map_words_##isa(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
 
 ZANFOR_STREAM_FRAME_PASSES(sse2)
 ZANFOR_STREAM_FRAME_PASSES(avx2)
