@@ -217,7 +217,8 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                                                       as_library ? plan.mode : 0,
                                                       static_cast<uint8_t>(plan.applied.threshold_or_black),
                                                       plan.applied.gain};
-                std::vector<uint8_t> bytes(count + offset);
+                // One spare sample, so that an empty row still has storage.
+                std::vector<uint8_t> bytes(count + offset + 1);
                 for (auto& v : bytes) v = static_cast<uint8_t>(rng() % 2 == 0 ? rng() : gate + rng() % 16);
                 std::vector<uint8_t> want = bytes;
                 scalar().map_bytes(want.data() + offset, count, map, groups);
@@ -232,7 +233,7 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 std::memcpy(written.data(), knots.data(), 256);
                 const WordMap words_map = zanfor::stream::word_map(
                     written, random_coding(rng), rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED);
-                std::vector<uint16_t> words(count + offset);
+                std::vector<uint16_t> words(count + offset + 1);
                 const zanfor::stream::WrittenSamples word_groups{groups.mask, groups.gated,
                                                                  gate << (rng() % 9)};
                 for (auto& v : words) v = static_cast<uint16_t>(rng() % 2 == 0 ? rng() : word_groups.below + rng() % 64);
