@@ -22,8 +22,10 @@ TOOL = os.environ["ZANFOR_TOOL"]
 
 @pytest.fixture(scope="module")
 def client():
-    with LocalCluster(n_workers=3, threads_per_worker=1, processes=True, host="127.0.0.1",
-                      dashboard_address=None, silence_logs=logging.ERROR) as cluster, Client(cluster) as client:
+    # Every server of the cluster, the dashboards too, on the loopback interface.
+    loopback = {"host": "127.0.0.1", "dashboard_address": "127.0.0.1:0", "worker_dashboard_address": "127.0.0.1:0"}
+    with LocalCluster(n_workers=3, threads_per_worker=1, processes=True, silence_logs=logging.ERROR,
+                      **loopback) as cluster, Client(cluster) as client:
         yield client
 
 
@@ -60,10 +62,12 @@ def test_archive_one_task_per_file(client, tmp_path):
     settings = {"mode": "dark-curve", "smooth": 5, "active_area": "auto"}
     tool, calls = flaky_tool(tmp_path, "flash_after_cut")
     seen = []
-    outputs = zanfor.dask.enhance_files(client, pairs, tool=tool, progress=lambda *a: seen.append(a), **settings)
+    outputs = zanfor.dask.enhance_files(client, pairs, tool=tool, tool_args=["--threads", "1"],
+                                        progress=lambda *a: seen.append(a), **settings)
     assert outputs == [target for _, target in pairs]
     # One task a file, and the one that failed once again.
     assert len(calls_of(calls)) == len(pairs) + 1
+    assert all(run.endswith("--threads 1") for run in calls_of(calls))
     assert seen[-1][:2] == (len(pairs), len(pairs))
     for source, target in pairs:
         assert pathlib.Path(target).read_bytes() == serial(source, tmp_path / "serial.y4m", settings), target

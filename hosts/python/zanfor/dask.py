@@ -106,12 +106,33 @@ def _join(parts, target):
                             out.write(line)
                         elif line != header:
                             raise RuntimeError(f"{part}: its stream header differs from the first chunk's")
-                    shutil.copyfileobj(chunk, out, 1 << 20)
+                    _copy_rest(chunk, out)
+            out.flush()
+            os.fsync(out.fileno())
         os.replace(temporary, target)
     finally:
         if os.path.exists(temporary):
             os.remove(temporary)
     return target
+
+
+def _copy_rest(source, out):
+    """The rest of source onto out, in the kernel where it can."""
+    out.flush()
+    offset = source.tell()
+    size = os.fstat(source.fileno()).st_size
+    try:
+        while offset < size:
+            copied = os.copy_file_range(source.fileno(), out.fileno(), size - offset, offset)
+            if copied == 0:
+                break
+            offset += copied
+    except (AttributeError, OSError):
+        source.seek(offset)
+        out.seek(0, os.SEEK_END)
+        shutil.copyfileobj(source, out, 1 << 20)
+        return
+    out.seek(0, os.SEEK_END)
 
 
 def _is_y4m(path):
@@ -137,13 +158,16 @@ def _wait(client, futures, progress, label):
     return [future.result() for future in futures]
 
 
-def enhance_files(client, pairs, *, tool=None, retries=2, progress=None, **settings):
+def enhance_files(client, pairs, *, tool=None, tool_args=(), retries=2, progress=None, **settings):
     """Enhances each (input, output) pair as one task; returns the outputs
-    once all are complete. Outputs that exist already are left as they are."""
+    once all are complete. Outputs that exist already are left as they are.
+    tool_args are more options of each `zanfor enhance`, e.g. ["--threads",
+    "1"] where each worker should keep to one processor."""
     tool = _find_tool(tool)
     options = tool_options(settings)
+    enhance_options = options + list(tool_args)
     pending = [(source, target) for source, target in pairs if not os.path.exists(target)]
-    futures = [client.submit(_enhance, tool, source, target, options, retries=retries, pure=False)
+    futures = [client.submit(_enhance, tool, source, target, enhance_options, retries=retries, pure=False)
                for source, target in pending]
     _wait(client, futures, progress, "done:")
     return [target for _, target in pairs]
@@ -159,7 +183,7 @@ def _chunks(splits, chunk_frames):
     return list(zip(starts, starts[1:] + [None]))
 
 
-def enhance_long(client, source, target, *, tool=None, retries=2, progress=None, chunk_frames=250,
+def enhance_long(client, source, target, *, tool=None, tool_args=(), retries=2, progress=None, chunk_frames=250,
                  work_dir=None, **settings):
     """Enhances one long file in chunks at its split points, joined in order
     into target; returns target once it is complete. Chunks go to work_dir
@@ -179,8 +203,8 @@ def enhance_long(client, source, target, *, tool=None, retries=2, progress=None,
         parts.append(part)
         frames = f"{first}:{end if end is not None else ''}"
         if not os.path.exists(part):
-            futures.append(client.submit(_enhance, tool, source, part, options, frames, retries=retries,
-                                         pure=False))
+            futures.append(client.submit(_enhance, tool, source, part, options + list(tool_args), frames,
+                                         retries=retries, pure=False))
     _wait(client, futures, progress, "chunk done:")
     client.submit(_join, parts, target, retries=retries, pure=False).result()
     shutil.rmtree(work_dir, ignore_errors=True)
