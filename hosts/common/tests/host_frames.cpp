@@ -4,9 +4,9 @@
 // result for the luma of input frame k and the input's chroma unchanged,
 // laid out as the host's output format lays it out.
 //
-//   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]
+//   host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono[pBITS] [letterbox]
 //   host_frames check IN.y4m OUT.avi|OUT.y4m LAYOUT MIN_FRAMES CHROMA MODE STRENGTH
-//                     [SMOOTH full|auto whole|library]
+//                     [SMOOTH full|auto whole|library [full|limited]]
 //   host_frames time IN.y4m MODE STRENGTH ROUNDS
 //
 // LAYOUT is the output's frame layout (planar, yv12, nv12, nv21). CHROMA is
@@ -44,11 +44,14 @@ using Bytes = std::vector<uint8_t>;
 struct Clip {
     uint32_t width = 0, height = 0;
     uint32_t chroma_width = 0, chroma_height = 0;  // 0 for a grey clip
+    uint32_t bits = 8;                              // above 8 (420p10 and so on): little-endian words
     std::string tag;                                // the Y4M C parameter
     std::vector<Bytes> frames;                      // Y, U, V planes one after another
 
-    size_t luma_size() const { return size_t{width} * height; }
-    size_t chroma_size() const { return size_t{chroma_width} * chroma_height; }
+    size_t sample_bytes() const { return bits > 8 ? 2 : 1; }
+    // In bytes.
+    size_t luma_size() const { return size_t{width} * height * sample_bytes(); }
+    size_t chroma_size() const { return size_t{chroma_width} * chroma_height * sample_bytes(); }
     size_t frame_size() const { return luma_size() + 2 * chroma_size(); }
 };
 
@@ -75,6 +78,9 @@ void set_layout(Clip& clip, const std::string& tag) {
     for (const ChromaLayout& layout : chroma_layouts) {
         if (tag.rfind(layout.name, 0) == 0) {
             clip.tag = tag;
+            // 420p10, 422p12, 444p16: deeper samples.
+            const std::string rest = tag.substr(std::strlen(layout.name));
+            clip.bits = rest.size() > 1 && rest[0] == 'p' ? static_cast<uint32_t>(std::stoul(rest.substr(1))) : 8;
             clip.chroma_width = layout.grey ? 0 : (clip.width + (1u << layout.x_shift) - 1) >> layout.x_shift;
             clip.chroma_height = layout.grey ? 0 : (clip.height + (1u << layout.y_shift) - 1) >> layout.y_shift;
             return;
@@ -100,11 +106,19 @@ Clip make_clip(uint32_t width, uint32_t height, uint32_t count, const std::strin
                 uint32_t value = 8 + (x * 90) / width + (y * 40) / height + ((noise >> 16) & 15) + (f % 3) * 6;
                 if (x / 32 == (f * 3) % (width / 32) && y > height / 3) value = 200;
                 if (letterbox && (y < height / 8 || y >= height - height / 8)) value = 16;
-                frame[size_t{y} * width + x] = static_cast<uint8_t>(value);
+                if (clip.bits > 8) {
+                    // The 8-bit scene at the depth, with noise in the bits below.
+                    const uint32_t word = (value << (clip.bits - 8)) | ((noise >> 8) & ((1u << (clip.bits - 8)) - 1));
+                    frame[2 * (size_t{y} * width + x)] = static_cast<uint8_t>(word);
+                    frame[2 * (size_t{y} * width + x) + 1] = static_cast<uint8_t>(word >> 8);
+                } else {
+                    frame[size_t{y} * width + x] = static_cast<uint8_t>(value);
+                }
             }
         }
         for (size_t i = 0; i < 2 * clip.chroma_size(); ++i) {
             frame[clip.luma_size() + i] = static_cast<uint8_t>(40 + 13 * f + (i % 61) + (i < clip.chroma_size() ? 0 : 100));
+            if (clip.bits > 8 && i % 2 == 1) frame[clip.luma_size() + i] &= static_cast<uint8_t>((1u << (clip.bits - 8)) - 1);
         }
         clip.frames.push_back(std::move(frame));
     }
@@ -226,16 +240,30 @@ uint32_t choice(const char* value, const char* first, const char* second) {
 }
 
 // The luma of every input frame as the library gives it, or as one stream
-// with the settings gives the frames in order.
+// with the settings gives the frames in order. Deeper or larger clips,
+// which the library does not take, are what a stream with the library's
+// settings (no smoothing, full frame, library edges) gives.
 std::vector<Bytes> expected_lumas(const Clip& clip, const Expectation& expect, bool through_stream) {
     ZanforStream* stream = nullptr;
-    if (through_stream && (stream = zanfor_stream_new(&*expect.stream)) == nullptr) fail("invalid stream settings");
+    ZanforStreamSettings settings;
+    zanfor_stream_default_settings(&settings);
+    settings.mode = expect.mode == 0 ? 1 : expect.mode;
+    settings.strength = expect.strength;
+    settings.edges = ZANFOR_EDGES_LIBRARY;
+    if (through_stream) settings = *expect.stream;
+    const bool library_takes = clip.bits == 8 && clip.width <= ENHANCE_MAX_WIDTH && clip.height <= ENHANCE_MAX_HEIGHT;
+    if ((through_stream || !library_takes) && (stream = zanfor_stream_new(&settings)) == nullptr)
+        fail("invalid stream settings");
     std::vector<Bytes> lumas;
     for (const Bytes& frame : clip.frames) {
         Bytes luma(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(clip.luma_size()));
+        ZanforPlane plane = zanfor_plane_8bit(luma.data(), static_cast<uint32_t>(clip.width * clip.sample_bytes()),
+                                              clip.width, clip.height);
+        plane.bits = clip.bits;
+        plane.range = ZANFOR_RANGE_FULL;
         const int refused = expect.mode == 0 ? 0
                             : stream != nullptr
-                                ? zanfor_stream_process(stream, luma.data(), clip.width, clip.width, clip.height, nullptr)
+                                ? zanfor_stream_process_frame(stream, &plane, nullptr)
                                 : ContrastEnhanceInterface(luma.data(), clip.width, clip.width, clip.height, expect.mode,
                                                            expect.strength);
         if (refused != 0) fail("the library refused the clip's frames");
@@ -342,11 +370,11 @@ int main(int argc, char** argv) {
         write_y4m(make_clip(number(argv[3]), number(argv[4]), number(argv[5]), argv[6], letterbox), argv[2]);
         return 0;
     }
-    if (command == "check" && (argc == 9 || argc == 12)) {
+    if (command == "check" && (argc == 9 || argc == 12 || argc == 13)) {
         Expectation expect;
         expect.mode = number(argv[7]);
         expect.strength = number(argv[8]);
-        if (argc == 12) {
+        if (argc >= 12) {
             ZanforStreamSettings settings;
             zanfor_stream_default_settings(&settings);
             settings.mode = expect.mode;
@@ -354,6 +382,8 @@ int main(int argc, char** argv) {
             settings.smooth_frames = number(argv[9]);
             settings.active_area = choice(argv[10], "full", "auto") == 0 ? ZANFOR_ACTIVE_AREA_FULL : ZANFOR_ACTIVE_AREA_AUTO;
             settings.edges = choice(argv[11], "whole", "library") == 0 ? ZANFOR_EDGES_WHOLE : ZANFOR_EDGES_LIBRARY;
+            if (argc == 13)
+                settings.range = choice(argv[12], "full", "limited") == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
             expect.stream = settings;
         }
         return check(argv[2], argv[3], argv[4], number(argv[5]), argv[6], expect);
@@ -364,7 +394,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: host_frames make OUT.y4m WIDTH HEIGHT FRAMES 420|422|444|mono [letterbox]\n"
                  "       host_frames check IN.y4m OUT LAYOUT MIN_FRAMES CHROMA|- MODE STRENGTH\n"
-                 "                         [SMOOTH full|auto whole|library]\n"
+                 "                         [SMOOTH full|auto whole|library [full|limited]]\n"
                  "       host_frames time IN.y4m MODE STRENGTH ROUNDS\n");
     return 2;
 }
