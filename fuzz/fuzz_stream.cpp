@@ -144,9 +144,12 @@ FrameSpec read_frame(Reader& in) {
     p.stride = bytes_per_sample == 1 ? p.width - 1 + pad % (kMostPad + 2) : 2 * p.width - 2 + 2 * (pad % (kMostPad / 2 + 2));
     const uint8_t flags = in.byte();
     store(p.alignment, (flags & 0x20) ? 2u : flags & 1u);
+    // Mostly frames the library takes as they are, which run fast: the range
+    // auto or full, limited one frame in eight and a stray value one in
+    // eight; interlaced one in four.
     const uint32_t range = (flags >> 1) & 3;
-    store(p.range, range == 3 ? 7u : range);
-    p.interlaced = (flags >> 3) & 1;
+    store(p.range, (flags & 0x40) ? (range == 3 ? 7u : range) : (range & 1));
+    p.interlaced = (flags & 0x88) == 0x88 ? 1 : 0;
     f.end = (flags & 0x10) ? GuardedEnd::kTrailing : GuardedEnd::kLeading;
     f.null_base = (depth & 0x80) && (flags & 0x80);
     f.content = in.u16();

@@ -140,7 +140,7 @@ def frame(width=176, height=144, pad=0, bits=8, large=False, trailing=False, lim
     w, h = width - 176, height - 144
     assert (w < 200 and h < 120) or large
     depth = 0 if bits == 8 else (0x38 | (bits - 9))
-    flags = (2 if limited else 0) | (8 if interlaced else 0) | (0x10 if trailing else 0)
+    flags = (0x44 if limited else 0) | (0x88 if interlaced else 0) | (0x10 if trailing else 0)
     return bytes([15 if large else 0, w & 0xFF, w >> 8, h & 0xFF, h >> 8, pad, depth, flags,
                   content & 0xFF, content >> 8, bars])
 
