@@ -57,18 +57,36 @@ def library(frame, mode, strength):
     return plane.astype(np.int32)
 
 
-def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10):
-    out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}.y4m")
+def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10, lookahead="on"):
+    out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}_{lookahead}.y4m")
     run(ZANFOR, "enhance", os.path.join(work, name + ".y4m"), out, "--mode", str(mode), "--strength", str(strength),
-        "--smooth", str(smooth), "--active-area", area, "--edges", edges, "-q")
+        "--smooth", str(smooth), "--active-area", area, "--edges", edges, "--lookahead", lookahead, "-q")
     return read_y4m(out)
 
 
-def inspect(work, name, smooth, area="full"):
+def inspect(work, name, smooth, area="full", lookahead="on"):
     text = subprocess.run([ZANFOR, "inspect", os.path.join(work, name + ".y4m"), "--strength", "10", "--smooth",
-                           str(smooth), "--active-area", area, "--json", "-q"], check=True, capture_output=True,
-                          text=True).stdout
+                           str(smooth), "--active-area", area, "--lookahead", lookahead, "--json", "-q"], check=True,
+                          capture_output=True, text=True).stdout
     return [json.loads(line) for line in text.splitlines()]
+
+
+LEVEL = {1: ("dark_curve", "threshold"), 2: ("black_stretch", "black_level")}
+
+
+def lags(records, mode, frames):
+    """For each frame, how far away (in frames, within its scene) the nearest
+    frame is whose own level is the applied one: 0 is no lag."""
+    group, key = LEVEL[mode]
+    starts = [r["frame"] for r in records if r["scene_cut"]] + [len(records)]
+    result = []
+    for f in frames:
+        start = max(s for s in starts if s <= f)
+        end = min(s for s in starts if s > f)
+        applied = records[f]["applied"][group][key]
+        near = [abs(j - f) for j in range(start, end) if records[j][group][key] == applied]
+        result.append(min(near) if near else end - start)
+    return result
 
 
 def make_clips(work):
@@ -78,6 +96,10 @@ def make_clips(work):
            "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/subtitle.y4m")
     ffmpeg("-i", CLIP, "-vf", scaled + ",fade=t=in:s=0:n=30", "-pix_fmt", "yuv420p", "-frames:v", "30",
            f"{work}/fade.y4m")
+    # A fade-in (0-29), a hold (30-44) and a fade-out (45-74), linear, of the
+    # clip played three times: hard cuts at 30 and 60 (in the fade-out).
+    ffmpeg("-stream_loop", "2", "-i", CLIP, "-vf", scaled + ",fade=t=in:s=0:n=30,fade=t=out:s=45:n=30",
+           "-pix_fmt", "yuv420p", "-frames:v", "75", f"{work}/fades.y4m")
     ffmpeg("-loop", "1", "-i", SECOND, "-vf", "crop=680:544:x='n*2':y='n',scale=720:576,format=yuv420p",
            "-frames:v", "30", f"{work}/second.y4m")
     # The cut: the two clips' frames one after the other, under one header.
@@ -110,6 +132,40 @@ def main():
             rows.append((f"subtitle box, frames 10-19, mode {mode}: picture above the box, largest change "
                          f"(largest frame mean)", "≤ 1" if mode == 1 else "(none)",
                          f"{moved[0][0]} ({moved[0][1]:.2f})", f"{moved[25][0]} ({moved[25][1]:.2f})"))
+
+        for mode in (1, 2):
+            for lookahead in ("on", "off"):
+                plain = enhance(work, "plain", mode, 25, lookahead=lookahead)
+                boxed = enhance(work, "subtitle", mode, 25, lookahead=lookahead)
+                worst = max(np.abs(p[:480] - b[:480]).max() for p, b in zip(plain, boxed))
+                rows.append((f"subtitle box, mode {mode}, --smooth 25 --lookahead {lookahead}: picture above the box, "
+                             "largest change", "≤ 1" if mode == 1 else "(none)", "", f"{worst}"))
+
+        fade_frames = [f for f in range(75) if f < 30 or f >= 45]
+        fade_cuts = [r["frame"] for r in inspect(work, "fades", 25) if r["scene_cut"]]
+        rows.append(("fades: frames reported as scene cuts (--smooth 25)", "0, 30, 60", "", ", ".join(map(str, fade_cuts))))
+        for mode in (1, 2):
+            single = enhance(work, "fades", mode, 0)
+            for lookahead in ("on", "off"):
+                lag = lags(inspect(work, "fades", 25, lookahead=lookahead), mode, fade_frames)
+                out = enhance(work, "fades", mode, 25, lookahead=lookahead)
+                apart = max(abs(out[f].mean() - single[f].mean()) for f in fade_frames)
+                target = "≤ 1; ≤ 1" if lookahead == "on" else "≤ 4"
+                rows.append((f"fade-in 0-29 and fade-out 45-74, mode {mode}, --smooth 25 --lookahead {lookahead}: lag "
+                             "in frames, median and largest; largest distance of the output mean from the per-frame "
+                             "output's", target, "", f"{int(np.median(lag))}, {max(lag)}; {apart:.2f}"))
+            plain_lag = []
+            records = inspect(work, "fades", 25, lookahead="off")
+            # Today's estimator for comparison: the median of the last 25 frames of the scene.
+            group, key = LEVEL[mode]
+            starts = [r["frame"] for r in records if r["scene_cut"]]
+            for f in fade_frames:
+                start = max(s for s in starts if s <= f)
+                window = sorted(records[j][group][key] for j in range(max(start, f - 24), f + 1))
+                median = window[(len(window) - 1) // 2]
+                plain_lag.append(min(abs(j - f) for j in range(start, f + 1) if records[j][group][key] == median))
+            rows.append((f"the same, mode {mode}, a plain causal median of 25 (before): lag, median and largest", "",
+                         "", f"{int(np.median(plain_lag))}, {max(plain_lag)}"))
 
         cuts = [r["frame"] for r in inspect(work, "cut", 25) if r["scene_cut"]]
         for mode in (1, 2):

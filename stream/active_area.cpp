@@ -66,6 +66,11 @@ uint32_t side_bar(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t
 
 }  // namespace
 
+Bars thinnest(const Bars& a, const Bars& b) {
+    return Bars{std::min(a.top, b.top), std::min(a.bottom, b.bottom), std::min(a.left, b.left),
+                std::min(a.right, b.right)};
+}
+
 Bars find_bars(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
     Bars bars;
     const auto row = [&](uint32_t y) { return base + static_cast<std::size_t>(y) * stride; };
@@ -79,21 +84,27 @@ Bars find_bars(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t he
     return bars;
 }
 
+bool ActiveArea::steadiest(Bars& bars, uint32_t frames) const {
+    const uint32_t held = std::min(frames, count_);
+    if (held == 0) return false;
+    bars = history_[(next_ + kHistory - 1) % kHistory];
+    for (uint32_t i = 2; i <= held; ++i) bars = thinnest(bars, history_[(next_ + kHistory - i) % kHistory]);
+    return true;
+}
+
+Area ActiveArea::inside(const Bars& bars, uint32_t width, uint32_t height) {
+    const Area area{bars.left, bars.top, width - bars.left - bars.right, height - bars.top - bars.bottom};
+    if (area.width < kMinWidth || area.height < kMinHeight) return Area{0, 0, width, height};
+    return area;
+}
+
 Area ActiveArea::update(const Bars& bars, uint32_t width, uint32_t height) {
     history_[next_] = bars;
     next_ = (next_ + 1) % kHistory;
     count_ = std::min(count_ + 1, kHistory);
-    Bars steady = history_[(next_ + kHistory - 1) % kHistory];
-    for (uint32_t i = 0; i < count_; ++i) {
-        steady.top = std::min(steady.top, history_[i].top);
-        steady.bottom = std::min(steady.bottom, history_[i].bottom);
-        steady.left = std::min(steady.left, history_[i].left);
-        steady.right = std::min(steady.right, history_[i].right);
-    }
-    const Area inside{steady.left, steady.top, width - steady.left - steady.right,
-                      height - steady.top - steady.bottom};
-    if (inside.width < kMinWidth || inside.height < kMinHeight) return Area{0, 0, width, height};
-    return inside;
+    Bars steady;
+    steadiest(steady);
+    return inside(steady, width, height);
 }
 
 }  // namespace zanfor::stream

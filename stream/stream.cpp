@@ -60,37 +60,101 @@ ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& ar
     return ZanforModeParams{a.black_stretch.black_level, static_cast<int32_t>(a.black_stretch.gain)};
 }
 
-// Whether the smoothing restarts at this frame; updates the scene state.
-// A cut keeps the scene before it aside for a few frames: when the picture
-// comes back to it (after a flash, or a frame or two of something else),
-// the old scene's window is taken up again, without the frames between.
-bool judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnail, uint32_t smooth_frames) {
+// Half the window of a centred (look-ahead) stream: how many later frames
+// a plan waits for; 0 without a look-ahead.
+uint32_t lookahead_half(const ZanforStreamSettings& settings) {
+    return settings.lookahead == ZANFOR_LOOKAHEAD_ON ? settings.smooth_frames / 2 : 0;
+}
+
+// The frames a scene's window holds: centred, as many on each side.
+uint32_t window_frames(const ZanforStreamSettings& settings) {
+    return settings.lookahead == ZANFOR_LOOKAHEAD_ON ? settings.smooth_frames / 2 * 2 + 1 : settings.smooth_frames;
+}
+
+// The applied parameters of the plans that wait for later frames of the
+// scene, where those have come or the scene has ended: the window is then
+// centred on each of them (narrower near the scene's ends).
+void settle_waiting(ZanforStream& s, bool scene_ended) {
+    const uint32_t half = lookahead_half(s.settings);
+    const uint32_t first = s.plans.size() - s.waiting;
+    uint32_t settled = 0;
+    for (; settled < s.waiting; ++settled) {
+        const uint32_t age = s.waiting - 1 - settled;
+        if (!scene_ended && age < half) break;
+        zanfor::stream::PendingPlan& entry = s.plans[first + settled];
+        entry.plan.applied = s.settings.smooth_frames == 0 ? entry.plan.raw : s.window.centred(age, half);
+        entry.applied_final = true;
+    }
+    s.waiting -= settled;
+}
+
+// Nothing after this point can tell the pending plans more: each is a split
+// point only if it is known to be one now.
+void decide_pending_now(ZanforStream& s) {
+    for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].decide_now = true;
+}
+
+enum class SceneStep { kSame, kCut, kReturn };
+
+// Whether the smoothing goes on, restarts, or takes up an earlier scene's
+// window again at this frame; updates the scene state. A cut keeps the
+// scene before it aside for a few frames: when the picture comes back to it
+// (after a flash, or a frame or two of something else), the old scene's
+// window is taken up again, and the frames between count as its last frame,
+// so the window spans as many frames as it would have.
+SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnail, uint64_t frame) {
+    using zanfor::stream::EarlierScene;
     using zanfor::stream::is_scene_cut;
     const bool restart = s.restart || !s.have_thumbnail;
-    bool cut = restart;
-    if (!restart && s.earlier.frames_left > 0 && !is_scene_cut(s.earlier.thumbnail, thumbnail)) {
-        // The frames between count as the last frame before them, so the
-        // window spans as many frames as it would have.
-        s.window = s.earlier.window;
-        const ZanforModeParams last = s.window.newest();
-        for (uint32_t i = s.earlier.frames_left; i <= ZanforStream::kReturnFrames; ++i) s.window.push(last);
-        s.earlier.frames_left = 0;
-    } else if (!restart && is_scene_cut(s.thumbnail, thumbnail)) {
-        if (s.earlier.frames_left == 0) {
-            s.earlier.window = s.window;
-            s.earlier.thumbnail = s.thumbnail;
-        }
-        s.earlier.frames_left = ZanforStream::kReturnFrames;
-        cut = true;
-    } else if (s.earlier.frames_left > 0) {
-        --s.earlier.frames_left;
+    int32_t back = -1;
+    SceneStep step = SceneStep::kSame;
+    if (restart) {
+        step = SceneStep::kCut;
+    } else if ((back = s.earlier.find_newest([&](const EarlierScene& e) {
+                    return !is_scene_cut(e.thumbnail, thumbnail);
+                })) >= 0) {
+        step = SceneStep::kReturn;
+    } else if (is_scene_cut(s.thumbnail, thumbnail)) {
+        step = SceneStep::kCut;
     }
-    if (restart) s.earlier.frames_left = 0;
-    if (cut) s.window.restart(smooth_frames);
+    // The frames before a cut or a return never see the frames after it.
+    if (step != SceneStep::kSame) settle_waiting(s, true);
+    if (step == SceneStep::kReturn) {
+        const EarlierScene& earlier = s.earlier[static_cast<uint32_t>(back)];
+        // Frames from the cut that left that scene on depend on it now.
+        for (uint32_t i = 0; i < s.plans.size(); ++i)
+            if (s.plans[i].plan.frame >= earlier.cut_frame) s.plans[i].candidate = false;
+        s.window = earlier.window;
+        const ZanforModeParams last = s.window.newest();
+        for (uint64_t between = earlier.cut_frame; between < frame; ++between) s.window.push(last);
+        s.earlier.drop_from(static_cast<uint32_t>(back));
+    } else if (step == SceneStep::kCut) {
+        if (restart) {
+            s.earlier.clear();
+        } else if (zanfor::stream::EarlierScenes::return_frames(s.settings.smooth_frames) > 0) {
+            s.earlier.keep(EarlierScene{s.window, s.thumbnail, frame});
+        }
+        s.window.restart(window_frames(s.settings));
+    }
     s.thumbnail = thumbnail;
     s.have_thumbnail = true;
     s.restart = false;
-    return cut;
+    return step;
+}
+
+// Whether the oldest plan may come out, and whether it is a split point: a
+// restart that no later frame took back to a scene before it, with no such
+// scene still kept, and the active areas a fresh run would find.
+bool split_known(const ZanforStream& s, const zanfor::stream::PendingPlan& entry, bool& split) {
+    using Verdict = zanfor::stream::FreshAreaWatch::Verdict;
+    split = false;
+    if (!entry.candidate || entry.area.verdict() == Verdict::kDifferent) return true;
+    const bool returns_open = s.earlier.holds_one_left_by(entry.plan.frame);
+    const bool area_open = entry.area.verdict() == Verdict::kOpen;
+    split = !returns_open && !area_open;
+    // The look-ahead's frames are all there, or nothing more will come.
+    const bool last_chance = entry.decide_now || s.frames - 1 - entry.plan.frame >= lookahead_half(s.settings);
+    return split || last_chance;
 }
 
 // A rectangle of the judged view as the frame's rectangle: k times as
@@ -123,14 +187,23 @@ void zanfor_stream_free(ZanforStream* stream) {
 
 int zanfor_stream_set_settings(ZanforStream* stream, const ZanforStreamSettings* settings) {
     if (stream == nullptr || zanfor_stream_check_settings(settings) != nullptr) return 1;
-    const ZanforStreamSettings& old = stream->settings;
+    ZanforStream& s = *stream;
+    const ZanforStreamSettings& old = s.settings;
     // The window holds parameters of one mode and strength on one area.
     if (settings->mode != old.mode || settings->strength != old.strength ||
         settings->smooth_frames != old.smooth_frames || settings->active_area != old.active_area ||
-        settings->range != old.range || settings->lookahead != old.lookahead)
-        stream->restart = true;
-    if (settings->active_area != old.active_area) stream->active_area.restart();
-    stream->settings = *settings;
+        settings->range != old.range || settings->lookahead != old.lookahead) {
+        // The frames pushed so far end their scene under the old settings.
+        settle_waiting(s, true);
+        s.earlier.clear();
+        s.restart = true;
+        if (settings->active_area != old.active_area) {
+            s.active_area.restart();
+            for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.settle();
+        }
+        decide_pending_now(s);
+    }
+    s.settings = *settings;
     return 0;
 }
 
@@ -139,8 +212,9 @@ void zanfor_stream_reset(ZanforStream* stream) {
     stream->restart = true;
     stream->have_thumbnail = false;
     stream->active_area.restart();
-    stream->ready = false;
-    stream->pristine = true;
+    stream->earlier.clear();
+    stream->plans.clear();
+    stream->waiting = 0;
 }
 
 ZanforPlane zanfor_plane_8bit(uint8_t* base, uint32_t stride, uint32_t width, uint32_t height) {
@@ -148,12 +222,18 @@ ZanforPlane zanfor_plane_8bit(uint8_t* base, uint32_t stride, uint32_t width, ui
 }
 
 int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
-    if (stream == nullptr || plane_refused(plane)) return 1;
+    if (stream == nullptr || plane_refused(plane) || stream->plans.full()) return 1;
     ZanforStream& s = *stream;
     const ZanforStreamSettings& settings = s.settings;
     const uint32_t width = plane->width, height = plane->height;
     if (width != s.width || height != s.height || plane->bits != s.bits) {
-        zanfor_stream_reset(stream);
+        // A new scene whose bars are judged afresh; the plans pending keep theirs.
+        settle_waiting(s, true);
+        s.earlier.clear();
+        s.restart = true;
+        s.have_thumbnail = false;
+        s.active_area.restart();
+        for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.settle();
         s.width = width;
         s.height = height;
         s.bits = plane->bits;
@@ -165,10 +245,15 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     if (!s.view.build(*plane, range, auto_area, view)) return 1;
 
     const Area full{0, 0, view.width, view.height};
-    const Area area =
-        auto_area ? s.active_area.update(zanfor::stream::find_bars(view.base, view.stride, view.width, view.height),
-                                         view.width, view.height)
-                  : full;
+    zanfor::stream::Bars bars, before;
+    bool had_before = false;
+    Area area = full;
+    if (auto_area) {
+        // The frames before that the next frames' areas still see.
+        had_before = s.active_area.steadiest(before, zanfor::stream::ActiveArea::kHistory - 1);
+        bars = zanfor::stream::find_bars(view.base, view.stride, view.width, view.height);
+        area = s.active_area.update(bars, view.width, view.height);
+    }
     if (!(area == s.area)) {
         s.restart = true;
         s.have_thumbnail = false;
@@ -179,13 +264,15 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     const ZanforModeParams raw = raw_params(view.base, view.stride, area, settings);
     const uint8_t* origin = view.base + static_cast<std::size_t>(area.y) * view.stride + area.x;
     const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, view.stride, area.width, area.height);
-    const bool cut = judge_scene(s, thumbnail, settings.smooth_frames);
+    const uint64_t frame = s.frames++;
+    const SceneStep step = judge_scene(s, thumbnail, frame);
     s.window.push(raw);
-    const ZanforModeParams applied = settings.smooth_frames == 0 ? raw : s.window.median();
+    if (auto_area)
+        for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.next(bars, area, view.width, view.height);
 
-    ZanforFramePlan& p = s.pending;
-    std::memset(&p, 0, sizeof p);
-    p.frame = s.frames++;
+    zanfor::stream::PendingPlan& entry = s.plans.add();
+    ZanforFramePlan& p = entry.plan;
+    p.frame = frame;
     p.width = width;
     p.height = height;
     p.bits = plane->bits;
@@ -198,40 +285,55 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     p.mode = settings.mode;
     p.strength = settings.strength;
     p.edges = settings.edges;
-    p.scene_cut = cut ? 1 : 0;
-    // For now only the first frame after a reset is known to depend on
-    // nothing before it.
-    p.split_point = s.pristine ? 1 : 0;
-    s.pristine = false;
+    p.scene_cut = step == SceneStep::kCut ? 1 : 0;
     p.raw = raw;
-    p.applied = applied;
-    const bool library_edges = settings.edges == ZANFOR_EDGES_LIBRARY || width % 8 == 0;
-    p.library_bytes = zanfor::stream::is_library_plane(*plane, range) &&
-                              (settings.strength == 0 || (area == full && library_edges && same_params(raw, applied)))
-                          ? 1
-                          : 0;
-    const zanfor::stream::ByteMap map = zanfor::stream::plan_map(p);
-    std::memcpy(p.map, map.data(), sizeof p.map);
-    zanfor::stream::seal_plan(p);
-    s.ready = true;
+    entry.candidate = step == SceneStep::kCut;
+    entry.library_plane = zanfor::stream::is_library_plane(*plane, range);
+    if (entry.candidate && auto_area) entry.area.start(had_before, before, bars, area, view.width, view.height);
+    if (settings.lookahead == ZANFOR_LOOKAHEAD_ON) {
+        ++s.waiting;
+        settle_waiting(s, false);
+    } else {
+        p.applied = settings.smooth_frames == 0 ? raw : s.window.follow();
+        entry.applied_final = true;
+    }
+    s.earlier.expire(s.frames, zanfor::stream::EarlierScenes::return_frames(settings.smooth_frames));
     return 0;
 }
 
 int zanfor_stream_pop(ZanforStream* stream, ZanforFramePlan* plan) {
-    if (stream == nullptr || plan == nullptr || !stream->ready) return 1;
-    *plan = stream->pending;
-    stream->ready = false;
+    if (stream == nullptr || plan == nullptr || stream->plans.size() == 0) return 1;
+    zanfor::stream::PendingPlan& entry = stream->plans[0];
+    bool split = false;
+    if (!entry.applied_final || !split_known(*stream, entry, split)) return 1;
+    ZanforFramePlan& p = entry.plan;
+    p.split_point = split ? 1 : 0;
+    const bool full = p.area_x == 0 && p.area_y == 0 && p.area_width == p.width && p.area_height == p.height;
+    const bool library_edges = p.edges == ZANFOR_EDGES_LIBRARY || p.width % 8 == 0;
+    p.library_bytes =
+        entry.library_plane && (p.strength == 0 || (full && library_edges && same_params(p.raw, p.applied))) ? 1 : 0;
+    const zanfor::stream::ByteMap map = zanfor::stream::plan_map(p);
+    std::memcpy(p.map, map.data(), sizeof p.map);
+    zanfor::stream::seal_plan(p);
+    *plan = p;
+    stream->plans.drop_oldest();
     return 0;
 }
 
 void zanfor_stream_finish(ZanforStream* stream) {
     if (stream == nullptr) return;
-    stream->restart = true;
+    ZanforStream& s = *stream;
+    settle_waiting(s, true);
+    // No frame comes after the last: nothing can return to an earlier
+    // scene, and every later area a fresh run would find is known.
+    s.earlier.clear();
+    for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.settle();
+    decide_pending_now(s);
+    s.restart = true;
 }
 
 uint32_t zanfor_stream_delay(const ZanforStream* stream) {
-    if (stream == nullptr || stream->settings.lookahead != ZANFOR_LOOKAHEAD_ON) return 0;
-    return stream->settings.smooth_frames / 2;
+    return stream == nullptr ? 0 : lookahead_half(stream->settings);
 }
 
 int zanfor_stream_plan_frame(ZanforStream* stream, const ZanforPlane* plane, ZanforFramePlan* plan) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "active_area.h"
+#include "earlier_scenes.h"
 #include "judged_view.h"
 #include "param_window.h"
+#include "plan_queue.h"
 #include "scene_cut.h"
 #include "zanfor_stream.h"
 
@@ -18,26 +20,18 @@ struct ZanforStream {
     zanfor::stream::Area area{};  // the last frame's judged rectangle
     zanfor::stream::Thumbnail thumbnail{};
     bool have_thumbnail = false;
+    // The current scene's frames; with a look-ahead, the newest `waiting`
+    // of them are frames whose plans wait for later ones.
     zanfor::stream::ParamWindow window;
     // The buffer a frame the library cannot take is judged from.
     zanfor::stream::JudgedView view;
     // The next frame starts a new scene whatever it shows.
     bool restart = true;
-    // Frames pushed so far, and the plan of the last one until it is popped.
+    // Frames pushed so far, and the plans not yet popped.
     uint64_t frames = 0;
-    ZanforFramePlan pending{};
-    bool ready = false;
-    // Nothing pushed since the stream was made or reset.
-    bool pristine = true;
-
-    // The scene before the last cut, while the picture may still return
-    // to it: a short event that looks like a cut (a flash) must not end it.
-    static constexpr uint32_t kReturnFrames = 5;
-    struct EarlierScene {
-        zanfor::stream::ParamWindow window;
-    // The buffer a frame the library cannot take is judged from.
-    zanfor::stream::JudgedView view;
-        zanfor::stream::Thumbnail thumbnail{};
-        uint32_t frames_left = 0;  // 0: none kept
-    } earlier;
+    zanfor::stream::PlanQueue plans;
+    // The plans at the back of the queue whose applied parameters wait for
+    // later frames of the current scene (look-ahead only).
+    uint32_t waiting = 0;
+    zanfor::stream::EarlierScenes earlier;
 };

@@ -23,6 +23,13 @@ Plane dark_texture(uint32_t width, uint32_t height, uint32_t frame, uint32_t pat
     return p;
 }
 
+void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps) {
+    for (uint32_t f = first; f <= last; ++f) {
+        const uint32_t along = f - first, numerator = from * (steps - along) + to * along;
+        for (uint8_t& s : clip.frames[f]) s = static_cast<uint8_t>(s * numerator / (100 * steps));
+    }
+}
+
 Clip dark_pan(uint32_t width, uint32_t height, uint32_t frames, uint32_t pattern) {
     Clip clip{width, height, {}};
     for (uint32_t f = 0; f < frames; ++f) clip.frames.push_back(dark_texture(width, height, f, pattern));
@@ -45,24 +52,38 @@ Plane library_output(const Plane& in, uint32_t stride, uint32_t width, uint32_t 
 }
 
 std::vector<Plane> stream_output(const Clip& clip, const ZanforStreamSettings& settings,
-                                 std::vector<ZanforFramePlan>* plans) {
+                                 std::vector<ZanforFramePlan>* plans, std::size_t first) {
     ZanforStream* stream = zanfor_stream_new(&settings);
     if (stream == nullptr) throw std::runtime_error("settings refused");
-    std::vector<Plane> out;
-    for (const Plane& frame : clip.frames) {
-        out.push_back(frame);
+    std::vector<Plane> out(clip.frames.begin() + static_cast<std::ptrdiff_t>(first), clip.frames.end());
+    std::size_t popped = 0;
+    const auto pop_ready = [&] {
         ZanforFramePlan plan;
-        if (zanfor_stream_process(stream, out.back().data(), clip.width, clip.width, clip.height, &plan) != 0)
-            throw std::runtime_error("the stream refused a test frame");
-        if (plans != nullptr) plans->push_back(plan);
+        while (zanfor_stream_pop(stream, &plan) == 0) {
+            if (zanfor_stream_apply(&plan, out[popped].data(), clip.width, clip.width, clip.height) != 0)
+                throw std::runtime_error("a plan was refused");
+            if (plans != nullptr) plans->push_back(plan);
+            ++popped;
+        }
+    };
+    for (std::size_t f = first; f < clip.frames.size(); ++f) {
+        const ZanforPlane plane =
+            zanfor_plane_8bit(const_cast<uint8_t*>(clip.frames[f].data()), clip.width, clip.width, clip.height);
+        if (zanfor_stream_push(stream, &plane) != 0) throw std::runtime_error("the stream refused a test frame");
+        pop_ready();
+        // The host holds no more frames than the stream says.
+        if (f + 1 - first - popped > zanfor_stream_delay(stream)) throw std::runtime_error("a plan is late");
     }
+    zanfor_stream_finish(stream);
+    pop_ready();
     zanfor_stream_free(stream);
+    if (popped != out.size()) throw std::runtime_error("plans missing after the end");
     return out;
 }
 
 ZanforStreamSettings settings_for(uint32_t mode, uint32_t strength, uint32_t smooth, ZanforActiveArea area,
-                                  ZanforEdges edges) {
-    return ZanforStreamSettings{mode, strength, smooth, area, edges, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+                                  ZanforEdges edges, ZanforLookahead lookahead) {
+    return ZanforStreamSettings{mode, strength, smooth, area, edges, ZANFOR_RANGE_AUTO, lookahead};
 }
 
 double mean_of(const Plane& p) {

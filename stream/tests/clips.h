@@ -30,13 +30,21 @@ void fill_box(Clip& clip, uint32_t first, uint32_t last, uint32_t x, uint32_t y,
 Plane library_output(const Plane& in, uint32_t stride, uint32_t width, uint32_t height, uint32_t mode,
                      uint32_t strength);
 
-// Every frame through one stream; the plans in plans when given.
+// Frames [first, last] scaled from from % to to % of their levels in
+// `steps` equal steps (a fade: 0 to 100 over steps + 1 frames is a fade-in).
+void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps);
+
+// The frames from `first` on through one fresh stream, as a host does it:
+// push each frame, pop and apply the plans that are ready, finish at the
+// end; the plans in plans when given. Throws when the stream holds more
+// frames than zanfor_stream_delay says.
 std::vector<Plane> stream_output(const Clip& clip, const ZanforStreamSettings& settings,
-                                 std::vector<ZanforFramePlan>* plans = nullptr);
+                                 std::vector<ZanforFramePlan>* plans = nullptr, std::size_t first = 0);
 
 ZanforStreamSettings settings_for(uint32_t mode, uint32_t strength, uint32_t smooth,
                                   ZanforActiveArea area = ZANFOR_ACTIVE_AREA_FULL,
-                                  ZanforEdges edges = ZANFOR_EDGES_LIBRARY);
+                                  ZanforEdges edges = ZANFOR_EDGES_LIBRARY,
+                                  ZanforLookahead lookahead = ZANFOR_LOOKAHEAD_OFF);
 
 double mean_of(const Plane& p);
 

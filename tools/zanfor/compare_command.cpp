@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -47,20 +48,30 @@ int run_compare(const Args& args) {
     // With smoothing or bars, the wanted frame's parameters depend on the
     // frames before it, which are judged too.
     const bool judge_all = !stream_options(arguments).per_frame();
+    // With a look-ahead, its report comes out only after later frames.
     Frame frame;
-    InspectedFrame inspected;
+    HeldPlane shown;
+    std::vector<InspectedFrame> ready;
+    const auto wanted_report = [&] {
+        return std::find_if(ready.begin(), ready.end(), [&](const InspectedFrame& r) { return r.frame == wanted; });
+    };
     bool found = false;
-    while (!found && input->read(frame)) {
-        found = frame.number == wanted;
-        if (!found && !judge_all) continue;
+    while (wanted_report() == ready.end() && input->read(frame)) {
+        const bool is_wanted = frame.number == wanted;
+        if (!is_wanted && !judge_all) continue;
         complete_frame(frame);
-        inspected = inspector.inspect(frame.number, luma_plane(frame), in.name());
+        if (is_wanted) {
+            shown = HeldPlane(frame.number, luma_plane(frame));
+            found = true;
+        }
+        inspector.push(frame.number, luma_plane(frame), in.name(), ready);
     }
+    if (found && wanted_report() == ready.end()) inspector.finish(ready);
     if (!found) {
         throw ToolError(in.name() + ": has no frame " + std::to_string(wanted) + " (it has " +
                         std::to_string(frame.number + (frame.bytes.empty() ? 0 : 1)) + " frames, counted from 0)");
     }
-    write_png(render_comparison(luma_plane(frame), inspected), out);
+    write_png(render_comparison(shown.plane, *wanted_report()), out);
     return kExitOk;
 }
 

@@ -56,11 +56,16 @@ struct Ring {
     std::size_t frames;
 };
 
-Ring ring_for(unsigned workers, std::size_t frame_bytes) {
+// With a look-ahead of `delay` frames, a frame is enhanced only once the
+// `delay` frames after it are read and judged, so the ring holds those too,
+// beyond the bound if need be: the look-ahead's own memory is its plans.
+Ring ring_for(unsigned workers, std::size_t frame_bytes, uint32_t delay) {
     const std::size_t fit = frame_bytes > 0 ? kRingBytes / frame_bytes : kRingBytes;
-    std::size_t frames = workers + kFramesBesideWorkers;
-    if (frames > fit) frames = fit < 3 ? 3 : fit;
-    return {frames - 1 < workers ? static_cast<unsigned>(frames - 1) : workers, frames};
+    std::size_t frames = workers + kFramesBesideWorkers + delay;
+    const std::size_t least = 3 + std::size_t{delay};
+    if (frames > fit) frames = fit < least ? least : fit;
+    const std::size_t room = frames - 1 - delay;
+    return {room < workers ? static_cast<unsigned>(room) : workers, frames};
 }
 
 }  // namespace
@@ -103,7 +108,7 @@ int run_enhance(const Args& args) {
     const auto output = input->make_output(out);
     ProgressLine progress(!arguments.has("quiet"));
 
-    const Ring ring = ring_for(workers, input->geometry().frame_bytes());
+    const Ring ring = ring_for(workers, input->geometry().frame_bytes(), enhancer.delay());
     FramePipeline pipeline(ring.workers, ring.frames);
     uint64_t done = 0;
     FrameStages stages;
@@ -115,6 +120,7 @@ int run_enhance(const Args& args) {
             complete_frame(frame);
             enhancer.judge(frame.number, luma_plane(frame), in.name());
         };
+        stages.judged_all = [&] { enhancer.judged_all(); };
     }
     stages.process = [&](Frame& frame) {
         complete_frame(frame);

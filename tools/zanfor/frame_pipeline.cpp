@@ -89,6 +89,7 @@ void FramePipeline::read_all(const FrameStages& stages) {
         queue_.push_back(next % depth);
         job_ready_.notify_one();
     }
+    if (stages.judged_all) stages.judged_all();
     std::lock_guard lock(mutex_);
     reader_finished_ = true;
     slot_ready_.notify_all();

@@ -32,6 +32,9 @@ struct FrameStages {
     // sees the frame: for per-frame decisions that depend on the frames
     // before it. May be empty.
     std::function<void(Frame&)> judge;
+    // Reader thread, once after the last frame is judged (or the reading
+    // stopped): the judging that waited for later frames ends. May be empty.
+    std::function<void()> judged_all;
     // Any worker thread, frames in any order.
     std::function<void(Frame&)> process;
     // The calling thread, in input order.

@@ -53,15 +53,23 @@ int run_inspect(const Args& args) {
     if (!json) std::fputs(inspect_table_header().c_str(), stdout);
     Frame frame;
     uint64_t done = 0;
+    std::vector<InspectedFrame> ready;
+    const auto print_ready = [&] {
+        for (const InspectedFrame& inspected : ready) {
+            const std::string line = json ? inspect_json_line(inspected.frame, inspected)
+                                          : inspect_table_row(inspected.frame, inspected);
+            std::fputs(line.c_str(), stdout);
+            progress.update(++done, input->frame_count());
+        }
+        ready.clear();
+    };
     while (input->read(frame)) {
         complete_frame(frame);
-        const InspectedFrame inspected =
-            inspector.inspect(frame.number, luma_plane(frame), in.name());
-        const std::string line = json ? inspect_json_line(frame.number, inspected)
-                                      : inspect_table_row(frame.number, inspected);
-        std::fputs(line.c_str(), stdout);
-        progress.update(++done, input->frame_count());
+        inspector.push(frame.number, luma_plane(frame), in.name(), ready);
+        print_ready();
     }
+    inspector.finish(ready);
+    print_ready();
     progress.finish();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw ToolError("standard output: write error");
     return kExitOk;

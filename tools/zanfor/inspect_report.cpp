@@ -37,8 +37,10 @@ namespace {
 std::string stream_fields(const InspectedFrame& inspected) {
     const ZanforFramePlan& p = inspected.plan(1);
     char fields[160];
-    std::snprintf(fields, sizeof fields, "\"area\":{\"x\":%u,\"y\":%u,\"width\":%u,\"height\":%u},\"scene_cut\":%s",
-                  p.area_x, p.area_y, p.area_width, p.area_height, p.scene_cut ? "true" : "false");
+    std::snprintf(fields, sizeof fields, "\"area\":{\"x\":%u,\"y\":%u,\"width\":%u,\"height\":%u},\"scene_cut\":%s,"
+                  "\"split_point\":%s",
+                  p.area_x, p.area_y, p.area_width, p.area_height, p.scene_cut ? "true" : "false",
+                  p.split_point ? "true" : "false");
     return fields;
 }
 

@@ -29,12 +29,31 @@ StreamEnhancer::StreamEnhancer(const StreamOptions& options, uint32_t mode, uint
 
 StreamEnhancer::~StreamEnhancer() { zanfor_stream_free(stream_); }
 
+void StreamEnhancer::take_ready_plans() {
+    // Plans come out in the order the frames went in; the stream numbers
+    // them from its own first frame, the caller from the input's.
+    ZanforFramePlan plan;
+    while (zanfor_stream_pop(stream_, &plan) == 0) {
+        plans_[judged_.front()] = plan;
+        judged_.pop_front();
+    }
+    plan_ready_.notify_all();
+}
+
 void StreamEnhancer::judge(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
     if (stream_ == nullptr) return;
-    ZanforFramePlan plan;
-    if (zanfor_stream_plan_frame(stream_, &luma, &plan) != 0) refused(source, frame);
     const std::lock_guard<std::mutex> lock(mutex_);
-    plans_[frame] = plan;
+    if (zanfor_stream_push(stream_, &luma) != 0) refused(source, frame);
+    judged_.push_back(frame);
+    take_ready_plans();
+}
+
+void StreamEnhancer::judged_all() {
+    if (stream_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    zanfor_stream_finish(stream_);
+    take_ready_plans();
+    all_judged_ = true;
 }
 
 void StreamEnhancer::enhance(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
@@ -48,7 +67,8 @@ void StreamEnhancer::enhance(uint64_t frame, const ZanforPlane& luma, const std:
     }
     ZanforFramePlan plan;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        plan_ready_.wait(lock, [&] { return all_judged_ || plans_.count(frame) != 0; });
         const auto found = plans_.find(frame);
         if (found == plans_.end()) refused(source, frame);
         plan = found->second;

@@ -20,6 +20,7 @@ constexpr std::array<ZanforSettingId, 5> kStreamOptionIds{
 ZanforStreamSettings default_stream_settings() {
     ZanforStreamSettings settings;
     zanfor_stream_default_settings(&settings);
+    settings.lookahead = ZANFOR_LOOKAHEAD_ON;
     return settings;
 }
 
@@ -35,9 +36,6 @@ StreamOptions stream_options(const Arguments& arguments) {
         if (const auto text = arguments.value(zanfor_setting_info(id)->name))
             zanfor_setting_set(&options.values, id, parse_setting(id, *text));
     }
-    // Every command wants each frame's plan before it reads the next.
-    if (options.values.lookahead != ZANFOR_LOOKAHEAD_OFF)
-        throw UsageError("--lookahead on: zanfor cannot yet hold frames back for a window centred on each");
     return options;
 }
 

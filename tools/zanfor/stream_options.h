@@ -25,12 +25,14 @@
     "                    them). auto takes Y4M's XCOLORRANGE; untagged Y4M and raw\n"    \
     "                    YUV are taken as limited, as players take them; yuvj\n"        \
     "                    formats and pictures (PGM, PPM, PNG) are full\n"              \
-    "  --lookahead L     off (the default and, for now, the only one taken): smooth\n"  \
-    "                    over the frames before each\n"
+    "  --lookahead L     on (default): the smoothing window is centred on each frame,\n" \
+    "                    so fades are followed without lag (smooth/2 frames are held);\n" \
+    "                    off: earlier frames only, as live players do\n"
 
 namespace zanfor::cli {
 
-// zanfor_stream_default_settings.
+// zanfor_stream_default_settings, but with the look-ahead on: a file can
+// wait for the frames after each.
 ZanforStreamSettings default_stream_settings();
 
 struct StreamOptions {
@@ -40,8 +42,7 @@ struct StreamOptions {
     // Each frame's output depends on that frame alone: nothing a stream
     // keeps between frames changes it, so frames need no judging in order.
     bool per_frame() const {
-        return values.smooth_frames == 0 && values.active_area == ZANFOR_ACTIVE_AREA_FULL &&
-               values.lookahead == ZANFOR_LOOKAHEAD_OFF;
+        return values.smooth_frames == 0 && values.active_area == ZANFOR_ACTIVE_AREA_FULL;
     }
     ZanforStreamSettings settings(uint32_t mode, uint32_t strength) const {
         ZanforStreamSettings settings = values;

@@ -267,7 +267,6 @@ TEST_F(CliTest, BadCommandLines) {
              {"inspect in.y4m --edges library", "unknown option '--edges'"},
              {"enhance in.y4m out.y4m --range tv", "invalid --range 'tv': use auto, full or limited"},
              {"compare in.y4m out.png --lookahead yes", "invalid --lookahead 'yes': use off or on"},
-             {"enhance in.y4m out.y4m --lookahead on --smooth 8", "--lookahead on: zanfor cannot yet hold frames"},
          }) {
         SCOPED_TRACE(c.args);
         const RunResult run = zanfor(c.args);

@@ -60,9 +60,24 @@ std::vector<Bytes> frames_of(const Bytes& y4m) {
     return frames;
 }
 
+// Through the stream layer as a host does it: push each frame, apply the
+// plans that come out, finish at the end.
 std::vector<Bytes> stream_output(std::vector<Bytes> frames, const ZanforStreamSettings& settings) {
     ZanforStream* stream = zanfor_stream_new(&settings);
-    for (Bytes& f : frames) EXPECT_EQ(zanfor_stream_process(stream, f.data(), kWidth, kWidth, kHeight, nullptr), 0);
+    std::size_t applied = 0;
+    const auto apply_ready = [&] {
+        ZanforFramePlan plan;
+        while (zanfor_stream_pop(stream, &plan) == 0)
+            EXPECT_EQ(zanfor_stream_apply(&plan, frames[applied++].data(), kWidth, kWidth, kHeight), 0);
+    };
+    for (Bytes& f : frames) {
+        const ZanforPlane plane = zanfor_plane_8bit(f.data(), kWidth, kWidth, kHeight);
+        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
+        apply_ready();
+    }
+    zanfor_stream_finish(stream);
+    apply_ready();
+    EXPECT_EQ(applied, frames.size());
     zanfor_stream_free(stream);
     return frames;
 }
@@ -76,14 +91,16 @@ TEST_F(CliTest, EnhanceGivesTheStreamLayersBytesWhateverTheThreads) {
     const std::vector<Bytes> frames = clip_frames();
     write_file(path("in.y4m"), as_y4m(frames));
     for (const OptionsCase& c : std::vector<OptionsCase>{
-             {"--mode 1 --strength 10", {1, 10, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
-             {"--mode 1 --strength 10 --smooth 9", {1, 10, 9, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode 1 --strength 10", {1, 10, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
+             {"--mode 1 --strength 10 --smooth 9", {1, 10, 9, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
              {"--mode 2 --strength 8 --smooth 5 --active-area auto --edges library",
-              {2, 8, 5, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
-             {"--mode 1 --strength 7 --active-area auto", {1, 7, 0, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+              {2, 8, 5, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
+             {"--mode 1 --strength 7 --active-area auto", {1, 7, 0, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
              {"--mode black-stretch --strength 6 --smooth 4 --range limited --lookahead off",
               {2, 6, 4, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_LIMITED, ZANFOR_LOOKAHEAD_OFF}},
-             {"--mode dark-curve --range full", {1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_FULL, ZANFOR_LOOKAHEAD_OFF}},
+             {"--mode dark-curve --range full", {1, 5, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_FULL, ZANFOR_LOOKAHEAD_ON}},
+             {"--mode 2 --strength 8 --smooth 25 --active-area auto",
+              {2, 8, 25, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
          }) {
         SCOPED_TRACE(c.options);
         const std::vector<Bytes> expected = stream_output(frames, c.settings);
