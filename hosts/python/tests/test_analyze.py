@@ -57,6 +57,7 @@ def test_analyze_equals_inspect_json(tmp_path, name, strength):
         # smoothing the applied parameters are the frame's own.
         assert printed.pop("area") == {"x": 0, "y": 0, "width": frame.shape[1], "height": frame.shape[0]}
         assert printed.pop("scene_cut") in (True, False)
+        assert printed.pop("split_point") in (True, False)
         applied = printed.pop("applied")
         result = zanfor.analyze(frame, strength=strength)
         if strength == 0:
