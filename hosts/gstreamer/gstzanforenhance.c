@@ -9,6 +9,15 @@
  * buffers through. The smoothing restarts at a flush, a discontinuity and
  * a new segment.
  *
+ * With lookahead=on the smoothing window is centred on each picture: a
+ * picture is judged when it arrives and held in the element until the
+ * stream's plan for it is ready, smooth / 2 pictures later (sooner at a
+ * scene cut), then enhanced and pushed. The element adds that many
+ * pictures' duration to the latency it answers, pushes every held picture
+ * before an end of stream, a new segment or new caps, and drops them at a
+ * flush. The pictures come out byte for byte as the stream layer (and the
+ * zanfor tool) makes them.
+ *
  * The properties are the stream layer's settings (gstzanforsettings.c). A
  * value outside a setting's rule is refused, the property keeps its value,
  * and the refusal is logged and posted on the bus as a warning.
@@ -52,11 +61,23 @@ struct _GstZanforEnhance
   /* Used on the streaming thread only. */
   ZanforStream *stream;
 
+  /* Look-ahead: the pictures judged and not yet pushed, oldest first,
+   * each waiting for its plan. Streaming thread only. */
+  GQueue held;
+
   /* Set once the warning about a size outside the range was posted. */
   gint size_warning_posted;
-  /* Set once the warning that look-ahead is off was posted. */
-  gboolean lookahead_warning_posted;
 };
+
+static GstFlowReturn gst_zanfor_enhance_drain (GstZanforEnhance * self);
+
+/* Pictures a plan waits for after its own: the look-ahead's delay. */
+static guint
+gst_zanfor_enhance_delay_of (const ZanforStreamSettings * settings)
+{
+  return settings->lookahead == ZANFOR_LOOKAHEAD_ON ?
+      settings->smooth_frames / 2 : 0;
+}
 
 G_DEFINE_TYPE (GstZanforEnhance, gst_zanfor_enhance, GST_TYPE_VIDEO_FILTER)
 GST_ELEMENT_REGISTER_DEFINE (zanforenhance, "zanforenhance", GST_RANK_NONE,
@@ -91,6 +112,8 @@ gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (object);
   gchar *refusal = NULL;
+  guint delay;
+  gboolean delay_changed;
 
   if (prop_id < PROP_FIRST_SETTING
       || prop_id >= PROP_FIRST_SETTING + ZANFOR_SETTING_COUNT) {
@@ -99,10 +122,16 @@ gst_zanfor_enhance_set_property (GObject * object, guint prop_id,
   }
   /* Every property is read by the streaming thread under this lock. */
   GST_OBJECT_LOCK (self);
+  delay = gst_zanfor_enhance_delay_of (&self->settings);
   if (!gst_zanfor_settings_set (&self->settings,
           (ZanforSettingId) (prop_id - PROP_FIRST_SETTING), value, &refusal))
     self->refusals = g_slist_append (self->refusals, g_strdup (refusal));
+  delay_changed = delay != gst_zanfor_enhance_delay_of (&self->settings);
   GST_OBJECT_UNLOCK (self);
+  /* The pipeline asks again for the latency, which the look-ahead adds to. */
+  if (delay_changed)
+    gst_element_post_message (GST_ELEMENT (self),
+        gst_message_new_latency (GST_OBJECT (self)));
   /* Logged at once, as GObject logs a value outside a range. */
   if (refusal != NULL) {
     g_warning ("%s: %s; %s stays as it was", GST_OBJECT_NAME (self), refusal,
@@ -245,16 +274,34 @@ gst_zanfor_enhance_transform_ip (GstBaseTransform * trans, GstBuffer * buf)
   return result;
 }
 
-/* A flush, a new segment or new caps: the next picture starts afresh. */
+/* A flush, a new segment or new caps: the next picture starts afresh. The
+ * pictures held go downstream before an end of stream, a segment or caps,
+ * which apply to the pictures after them; a flush drops them. */
 static gboolean
 gst_zanfor_enhance_sink_event (GstBaseTransform * trans, GstEvent * event)
 {
+  GstZanforEnhance *self = GST_ZANFOR_ENHANCE (trans);
+
+  switch (GST_EVENT_TYPE (event)) {
+    case GST_EVENT_EOS:
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_CAPS:
+      gst_zanfor_enhance_drain (self);
+      break;
+    case GST_EVENT_FLUSH_STOP:
+      g_queue_clear_full (&self->held, (GDestroyNotify) gst_buffer_unref);
+      if (self->stream != NULL)
+        zanfor_stream_reset (self->stream);
+      break;
+    default:
+      break;
+  }
   switch (GST_EVENT_TYPE (event)) {
     case GST_EVENT_FLUSH_STOP:
     case GST_EVENT_SEGMENT:
     case GST_EVENT_CAPS:
       GST_OBJECT_LOCK (trans);
-      GST_ZANFOR_ENHANCE (trans)->restart = TRUE;
+      self->restart = TRUE;
       GST_OBJECT_UNLOCK (trans);
       break;
     default:
@@ -275,6 +322,27 @@ gst_zanfor_enhance_query (GstBaseTransform * trans, GstPadDirection direction,
       GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)->query
       (trans, direction, query);
 
+  if (answered && direction == GST_PAD_SRC
+      && GST_QUERY_TYPE (query) == GST_QUERY_LATENCY) {
+    GstClockTime min, max, held;
+    gboolean live;
+    guint delay;
+    const GstVideoInfo *info = &GST_VIDEO_FILTER_CAST (trans)->in_info;
+
+    GST_OBJECT_LOCK (trans);
+    delay = gst_zanfor_enhance_delay_of (&GST_ZANFOR_ENHANCE (trans)->settings);
+    GST_OBJECT_UNLOCK (trans);
+    /* A picture waits for `delay` more; at a variable rate (0/1) their
+     * duration is not known, and none is added. */
+    held = GST_VIDEO_INFO_FPS_N (info) > 0 ?
+        gst_util_uint64_scale_int ((guint64) delay * GST_SECOND,
+        GST_VIDEO_INFO_FPS_D (info), GST_VIDEO_INFO_FPS_N (info)) : 0;
+    gst_query_parse_latency (query, &live, &min, &max);
+    GST_DEBUG_OBJECT (trans, "look-ahead of %u pictures: %" GST_TIME_FORMAT,
+        delay, GST_TIME_ARGS (held));
+    gst_query_set_latency (query, live, min + held,
+        GST_CLOCK_TIME_IS_VALID (max) ? max + held : max);
+  }
   if (answered && direction == GST_PAD_SINK
       && GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
     GstCaps *offered, *result;
@@ -305,6 +373,8 @@ gst_zanfor_enhance_accept_caps (GstBaseTransform * trans,
 static void
 gst_zanfor_enhance_finalize (GObject * object)
 {
+  g_queue_clear_full (&GST_ZANFOR_ENHANCE (object)->held,
+      (GDestroyNotify) gst_buffer_unref);
   zanfor_stream_free (GST_ZANFOR_ENHANCE (object)->stream);
   g_slist_free_full (GST_ZANFOR_ENHANCE (object)->refusals, g_free);
   G_OBJECT_CLASS (gst_zanfor_enhance_parent_class)->finalize (object);
@@ -315,9 +385,67 @@ gst_zanfor_enhance_stop (GstBaseTransform * trans)
 {
   GstZanforEnhance *self = GST_ZANFOR_ENHANCE (trans);
 
+  g_queue_clear_full (&self->held, (GDestroyNotify) gst_buffer_unref);
   zanfor_stream_free (self->stream);
   self->stream = NULL;
   return TRUE;
+}
+
+/* Enhances a held picture with its plan; takes the buffer, gives the
+ * picture to push in *out. */
+static GstFlowReturn
+gst_zanfor_enhance_apply_held (GstZanforEnhance * self, GstBuffer * buf,
+    const ZanforFramePlan * plan, GstBuffer ** out)
+{
+  GstVideoFilter *filter = GST_VIDEO_FILTER_CAST (self);
+  GstVideoFrame frame;
+  int status;
+
+  *out = NULL;
+  buf = gst_buffer_make_writable (buf);
+  if (!gst_video_frame_map (&frame, &filter->in_info, buf,
+          GST_MAP_READWRITE | GST_VIDEO_FRAME_MAP_FLAG_NO_REF)) {
+    gst_buffer_unref (buf);
+    GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
+        ("a held picture cannot be mapped for writing"));
+    return GST_FLOW_ERROR;
+  }
+  status = zanfor_stream_apply (plan, GST_VIDEO_FRAME_COMP_DATA (&frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_STRIDE (&frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0));
+  gst_video_frame_unmap (&frame);
+  if (status != 0) {
+    gst_buffer_unref (buf);
+    GST_ELEMENT_ERROR (self, STREAM, FAILED, (NULL),
+        ("the stream's plan does not fit its held picture"));
+    return GST_FLOW_ERROR;
+  }
+  *out = buf;
+  return GST_FLOW_OK;
+}
+
+/* The end of the pictures held: every plan is made, and every held picture
+ * enhanced and pushed, in order. */
+static GstFlowReturn
+gst_zanfor_enhance_drain (GstZanforEnhance * self)
+{
+  GstFlowReturn flow = GST_FLOW_OK;
+  ZanforFramePlan plan;
+
+  if (self->stream == NULL || g_queue_is_empty (&self->held))
+    return GST_FLOW_OK;
+  zanfor_stream_finish (self->stream);
+  while (flow == GST_FLOW_OK && !g_queue_is_empty (&self->held)
+      && zanfor_stream_pop (self->stream, &plan) == 0) {
+    GstBuffer *out;
+    flow = gst_zanfor_enhance_apply_held (self, g_queue_pop_head (&self->held),
+        &plan, &out);
+    if (flow == GST_FLOW_OK)
+      flow = gst_pad_push (GST_BASE_TRANSFORM_SRC_PAD (self), out);
+  }
+  g_queue_clear_full (&self->held, (GDestroyNotify) gst_buffer_unref);
+  return flow;
 }
 
 /* The stream for this picture, with the properties in force for it; NULL
@@ -334,19 +462,6 @@ gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
   restart = self->restart;
   self->restart = FALSE;
   GST_OBJECT_UNLOCK (self);
-  /* Each picture goes back downstream as soon as it is enhanced, so the
-   * element cannot hold pictures for a window centred on each. */
-  if (settings.lookahead != ZANFOR_LOOKAHEAD_OFF) {
-    settings.lookahead = ZANFOR_LOOKAHEAD_OFF;
-    if (!self->lookahead_warning_posted) {
-      self->lookahead_warning_posted = TRUE;
-      GST_ELEMENT_WARNING (self, LIBRARY, SETTINGS,
-          ("lookahead=on is not available: this element gives every picture "
-              "back at once, so it smooths over earlier pictures only"),
-          (NULL));
-    }
-  }
-
   if (self->stream == NULL) {
     self->stream = zanfor_stream_new (&settings);
     if (self->stream == NULL) {
@@ -364,6 +479,9 @@ gst_zanfor_enhance_stream_for_picture (GstZanforEnhance * self)
   }
   if (restart) {
     GST_DEBUG_OBJECT (self, "stream restarts");
+    /* The pictures held belong to the stream that ends here. */
+    if (gst_zanfor_enhance_drain (self) != GST_FLOW_OK)
+      return NULL;
     zanfor_stream_reset (self->stream);
   }
   return self->stream;
@@ -449,6 +567,99 @@ gst_zanfor_enhance_transform_frame_ip (GstVideoFilter * filter,
   return GST_FLOW_OK;
 }
 
+/* Whether the pictures go through the look-ahead: with lookahead=on and a
+ * window, or while pictures are still held from it. */
+static gboolean
+gst_zanfor_enhance_holds (GstZanforEnhance * self)
+{
+  guint delay;
+
+  GST_OBJECT_LOCK (self);
+  delay = gst_zanfor_enhance_delay_of (&self->settings);
+  GST_OBJECT_UNLOCK (self);
+  return delay > 0 || !g_queue_is_empty (&self->held);
+}
+
+/* Look-ahead: the picture is judged now and held for its plan. */
+static GstFlowReturn
+gst_zanfor_enhance_submit_input_buffer (GstBaseTransform * trans,
+    gboolean is_discont, GstBuffer * buf)
+{
+  GstZanforEnhance *self = GST_ZANFOR_ENHANCE (trans);
+  GstVideoFilter *filter = GST_VIDEO_FILTER_CAST (trans);
+  GstVideoFrame frame;
+  ZanforStream *stream;
+  ZanforPlane plane;
+  gint stride;
+  int status;
+
+  if (!gst_zanfor_enhance_holds (self))
+    return GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)
+        ->submit_input_buffer (trans, is_discont, buf);
+  if (!filter->negotiated) {
+    gst_buffer_unref (buf);
+    GST_ELEMENT_ERROR (trans, CORE, NEGOTIATION, (NULL), ("buffer before caps"));
+    return GST_FLOW_NOT_NEGOTIATED;
+  }
+  gst_zanfor_enhance_before_transform (trans, buf);
+  stream = gst_zanfor_enhance_stream_for_picture (self);
+  if (stream == NULL || !gst_video_frame_map (&frame, &filter->in_info, buf,
+          GST_MAP_READ | GST_VIDEO_FRAME_MAP_FLAG_NO_REF)) {
+    gst_buffer_unref (buf);
+    if (stream != NULL)
+      GST_ELEMENT_ERROR (trans, STREAM, FORMAT, (NULL),
+          ("a buffer of %" G_GSIZE_FORMAT " bytes cannot be mapped as %s",
+              gst_buffer_get_size (buf), GST_VIDEO_INFO_NAME (&filter->in_info)));
+    return GST_FLOW_ERROR;
+  }
+  stride = GST_VIDEO_FRAME_COMP_STRIDE (&frame, 0);
+  if (stride <= 0 || !gst_zanfor_enhance_plane_fits (self, &frame,
+          GST_VIDEO_FRAME_COMP_PLANE (&frame, 0),
+          GST_VIDEO_FRAME_COMP_DATA (&frame, 0), stride,
+          GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
+          GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0))) {
+    if (stride <= 0)
+      GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
+          ("unsupported luma stride %d", stride));
+    gst_video_frame_unmap (&frame);
+    gst_buffer_unref (buf);
+    return GST_FLOW_ERROR;
+  }
+  plane = zanfor_plane_8bit (GST_VIDEO_FRAME_COMP_DATA (&frame, 0),
+      (uint32_t) stride, (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
+      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0));
+  status = zanfor_stream_push (stream, &plane);
+  gst_video_frame_unmap (&frame);
+  if (status != 0) {
+    gst_buffer_unref (buf);
+    GST_ELEMENT_ERROR (self, STREAM, FAILED, (NULL),
+        ("the stream layer refused a %ux%u luma plane", plane.width,
+            plane.height));
+    return GST_FLOW_ERROR;
+  }
+  g_queue_push_tail (&self->held, buf);
+  return GST_FLOW_OK;
+}
+
+/* Look-ahead: the oldest held picture, once its plan is ready; none yet
+ * otherwise. */
+static GstFlowReturn
+gst_zanfor_enhance_generate_output (GstBaseTransform * trans,
+    GstBuffer ** outbuf)
+{
+  GstZanforEnhance *self = GST_ZANFOR_ENHANCE (trans);
+  ZanforFramePlan plan;
+
+  if (g_queue_is_empty (&self->held))
+    return GST_BASE_TRANSFORM_CLASS (gst_zanfor_enhance_parent_class)
+        ->generate_output (trans, outbuf);
+  *outbuf = NULL;
+  if (zanfor_stream_pop (self->stream, &plan) != 0)
+    return GST_FLOW_OK;
+  return gst_zanfor_enhance_apply_held (self, g_queue_pop_head (&self->held),
+      &plan, outbuf);
+}
+
 static void
 gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
 {
@@ -482,6 +693,10 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   trans_class->query = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_query);
   trans_class->accept_caps = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_accept_caps);
   trans_class->transform_ip = GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_ip);
+  trans_class->submit_input_buffer =
+      GST_DEBUG_FUNCPTR (gst_zanfor_enhance_submit_input_buffer);
+  trans_class->generate_output =
+      GST_DEBUG_FUNCPTR (gst_zanfor_enhance_generate_output);
   filter_class->transform_frame_ip =
       GST_DEBUG_FUNCPTR (gst_zanfor_enhance_transform_frame_ip);
 }
@@ -491,7 +706,7 @@ gst_zanfor_enhance_init (GstZanforEnhance * self)
 {
   zanfor_stream_default_settings (&self->settings);
   self->refusals = NULL;
-  self->lookahead_warning_posted = FALSE;
+  g_queue_init (&self->held);
   self->restart = TRUE;
   self->stream = NULL;
   self->size_warning_posted = 0;

@@ -141,15 +141,14 @@ TEST(SettingsProperties, RefuseTheFrontEndsSettingCases) {
     EXPECT_GT(count, 0);
 }
 
-// The element gives every picture back at once: look-ahead is turned off,
-// and it says so.
-TEST(SettingsProperties, LookaheadOnIsTurnedOffWithAWarning) {
+// With look-ahead the element holds pictures, and gives every one back by
+// the end, with no warning (stream_test.cpp checks the bytes).
+TEST(SettingsProperties, LookaheadOnHoldsPicturesAndLosesNone) {
     const PipelineRun run = run_pipeline("videotestsrc num-buffers=3 ! video/x-raw,format=GRAY8,width=176,height=144 "
                                          "! zanforenhance smooth=8 lookahead=on ! appsink name=out");
     EXPECT_TRUE(run.reached_eos) << run.error;
     EXPECT_EQ(run.pictures.size(), 3u);
-    ASSERT_EQ(run.warnings.size(), 1u);
-    EXPECT_NE(run.warnings[0].find("lookahead=on is not available"), std::string::npos) << run.warnings[0];
+    EXPECT_TRUE(run.warnings.empty());
 }
 
 }  // namespace

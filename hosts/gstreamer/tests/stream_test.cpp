@@ -43,6 +43,39 @@ std::vector<Luma> stream_luma(const std::vector<Luma>& in, int width, int height
     return out;
 }
 
+// The same with a look-ahead, as a host holds pictures: push each, apply
+// the plans that come out, finish before each restart and at the end.
+// Pictures from `first` on go in; restarts count from 0 as in `in`.
+std::vector<Luma> lookahead_luma(const std::vector<Luma>& in, int width, int height,
+                                 const ZanforStreamSettings& settings, const std::vector<std::size_t>& restarts = {},
+                                 std::size_t first = 0) {
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    EXPECT_NE(stream, nullptr);
+    std::vector<Luma> out(in.begin() + static_cast<std::ptrdiff_t>(first), in.end());
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    std::size_t applied = 0;
+    const auto apply_ready = [&] {
+        ZanforFramePlan plan;
+        while (zanfor_stream_pop(stream, &plan) == 0)
+            EXPECT_EQ(zanfor_stream_apply(&plan, out[applied++].data(), w, w, h), 0);
+    };
+    for (std::size_t i = 0; i < out.size() && stream != nullptr; ++i) {
+        if (std::find(restarts.begin(), restarts.end(), first + i) != restarts.end()) {
+            zanfor_stream_finish(stream);
+            apply_ready();
+            zanfor_stream_reset(stream);
+        }
+        const ZanforPlane plane = zanfor_plane_8bit(out[i].data(), w, w, h);
+        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
+        apply_ready();
+    }
+    zanfor_stream_finish(stream);
+    apply_ready();
+    EXPECT_EQ(applied, out.size());
+    zanfor_stream_free(stream);
+    return out;
+}
+
 std::vector<Luma> luma_of(const PipelineRun& run) {
     std::vector<Luma> luma;
     for (const Picture& p : run.pictures) luma.push_back(p.components.at(0).samples);
@@ -220,6 +253,57 @@ TEST(StreamProperties, DiscontinuitySegmentAndFlushRestartTheStream) {
     EXPECT_EQ(through_element(pictures, Restart::kDiscontinuity), restarted);
     EXPECT_EQ(through_element(pictures, Restart::kSegment), restarted);
     EXPECT_EQ(through_element(pictures, Restart::kFlush), restarted);
+}
+
+// With lookahead=on the element holds each picture until its centred
+// window is complete and gives the stream layer's bytes; it pushes every
+// held picture before the end, a discontinuity or a new segment, and drops
+// the held ones at a flush.
+TEST(StreamProperties, LookAheadHoldsPicturesAndGivesTheStreamLayersBytes) {
+    const std::vector<Luma> pictures = two_takes();
+    const ZanforStreamSettings settings{1, 10, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO,
+                                        ZANFOR_LOOKAHEAD_ON};
+    const std::string properties = "mode=dark-curve strength=10 smooth=25 lookahead=on";
+    const std::vector<Luma> centred = lookahead_luma(pictures, kWidth, kHeight, settings);
+    const std::vector<Luma> restarted = lookahead_luma(pictures, kWidth, kHeight, settings, {kChange});
+    ASSERT_NE(centred, stream_luma(pictures, kWidth, kHeight, settings.smooth_frames == 25 ?
+        ZanforStreamSettings{1, 10, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO,
+                             ZANFOR_LOOKAHEAD_OFF} : settings)) << "the fixture must tell centred from causal";
+    EXPECT_EQ(through_element(pictures, Restart::kNone, properties), centred);
+    EXPECT_EQ(through_element(pictures, Restart::kDiscontinuity, properties), restarted);
+    EXPECT_EQ(through_element(pictures, Restart::kSegment, properties), restarted);
+    // Pictures 0 to 9 are still held at the flush: only those after it come out.
+    EXPECT_EQ(through_element(pictures, Restart::kFlush, properties),
+              lookahead_luma(pictures, kWidth, kHeight, settings, {}, kChange));
+}
+
+// The latency the element answers grows by smooth / 2 pictures with the
+// look-ahead, and not without it.
+TEST(StreamProperties, LookAheadAddsToTheLatency) {
+    for (const bool on : {false, true}) {
+        GstElement* pipeline = gst_parse_launch(
+            (std::string("videotestsrc is-live=true ! video/x-raw,format=GRAY8,width=176,height=144,"
+                         "framerate=25/1 ! zanforenhance name=z smooth=25 lookahead=") +
+             (on ? "on" : "off") + " ! fakesink")
+                .c_str(),
+            nullptr);
+        ASSERT_NE(pipeline, nullptr);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
+        GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline), "z");
+        GstQuery* query = gst_query_new_latency();
+        ASSERT_TRUE(gst_element_query(element, query));
+        gboolean live = FALSE;
+        GstClockTime min = 0, max = 0;
+        gst_query_parse_latency(query, &live, &min, &max);
+        EXPECT_TRUE(live);
+        // videotestsrc says one picture; the look-ahead 12 more.
+        EXPECT_EQ(min, (on ? 13u : 1u) * GST_SECOND / 25) << (on ? "on" : "off");
+        gst_query_unref(query);
+        gst_object_unref(element);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
 }
 
 // A bright box on pictures 3 to 6 between 40-row bars: with active-area
