@@ -70,6 +70,7 @@ struct _GstZanforEnhance
 };
 
 static GstFlowReturn gst_zanfor_enhance_drain (GstZanforEnhance * self);
+static ZanforPlane gst_zanfor_enhance_luma_plane (const GstVideoFrame * frame);
 
 /* Pictures a plan waits for after its own: the look-ahead's delay. */
 static guint
@@ -399,6 +400,7 @@ gst_zanfor_enhance_apply_held (GstZanforEnhance * self, GstBuffer * buf,
 {
   GstVideoFilter *filter = GST_VIDEO_FILTER_CAST (self);
   GstVideoFrame frame;
+  ZanforPlane plane;
   int status;
 
   *out = NULL;
@@ -410,10 +412,8 @@ gst_zanfor_enhance_apply_held (GstZanforEnhance * self, GstBuffer * buf,
         ("a held picture cannot be mapped for writing"));
     return GST_FLOW_ERROR;
   }
-  status = zanfor_stream_apply (plan, GST_VIDEO_FRAME_COMP_DATA (&frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_STRIDE (&frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0));
+  plane = gst_zanfor_enhance_luma_plane (&frame);
+  status = zanfor_stream_apply_frame (plan, &plane);
   gst_video_frame_unmap (&frame);
   if (status != 0) {
     gst_buffer_unref (buf);
@@ -617,7 +617,8 @@ gst_zanfor_enhance_submit_input_buffer (GstBaseTransform * trans,
           GST_VIDEO_FRAME_COMP_PLANE (&frame, 0),
           GST_VIDEO_FRAME_COMP_DATA (&frame, 0), stride,
           GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
-          GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0))) {
+          GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0),
+          GST_VIDEO_FRAME_COMP_PSTRIDE (&frame, 0))) {
     if (stride <= 0)
       GST_ELEMENT_ERROR (self, STREAM, FORMAT, (NULL),
           ("unsupported luma stride %d", stride));
@@ -625,9 +626,7 @@ gst_zanfor_enhance_submit_input_buffer (GstBaseTransform * trans,
     gst_buffer_unref (buf);
     return GST_FLOW_ERROR;
   }
-  plane = zanfor_plane_8bit (GST_VIDEO_FRAME_COMP_DATA (&frame, 0),
-      (uint32_t) stride, (uint32_t) GST_VIDEO_FRAME_COMP_WIDTH (&frame, 0),
-      (uint32_t) GST_VIDEO_FRAME_COMP_HEIGHT (&frame, 0));
+  plane = gst_zanfor_enhance_luma_plane (&frame);
   status = zanfor_stream_push (stream, &plane);
   gst_video_frame_unmap (&frame);
   if (status != 0) {

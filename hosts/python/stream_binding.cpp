@@ -3,9 +3,11 @@
 
 #include <pybind11/numpy.h>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "plane_argument.h"
 #include "settings_argument.h"
@@ -30,8 +32,34 @@ public:
         if (!stream_) throw std::bad_alloc();
     }
 
+    py::list push(const py::object &plane, const py::object &bits, const py::object &alignment,
+                  const py::object &range, const py::object &interlaced) {
+        const FrameArguments frame = frame_arguments(bits, alignment, range, interlaced);
+        const int status =
+            unlocked_on_plane(plane, Access::read, Taker::stream, frame.bits, [&](const PlaneArgument &luma) {
+                const ZanforPlane taken = stream_plane(luma, frame);
+                const std::lock_guard<std::mutex> turn(lock_);
+                return zanfor_stream_push(stream_.get(), &taken);
+            });
+        if (status != 0) throw std::runtime_error("the stream refused a plane that passed every check");
+        held_.emplace_back(plane, frame);
+        return take_ready();
+    }
+
+    py::list finish() {
+        {
+            py::gil_scoped_release unlocked;
+            const std::lock_guard<std::mutex> turn(lock_);
+            zanfor_stream_finish(stream_.get());
+        }
+        return take_ready();
+    }
+
+    uint32_t delay() const { return zanfor_stream_delay(stream_.get()); }
+
     py::dict process(const py::object &plane, const py::object &bits, const py::object &alignment,
                      const py::object &range, const py::object &interlaced) {
+        if (delay() != 0) throw py::value_error("process() needs lookahead off: use push() and finish()");
         const FrameArguments frame = frame_arguments(bits, alignment, range, interlaced);
         ZanforFramePlan plan;
         const int status =
@@ -46,12 +74,38 @@ public:
     }
 
     void reset() {
-        py::gil_scoped_release unlocked;
-        const std::lock_guard<std::mutex> turn(lock_);
-        zanfor_stream_reset(stream_.get());
+        {
+            py::gil_scoped_release unlocked;
+            const std::lock_guard<std::mutex> turn(lock_);
+            zanfor_stream_reset(stream_.get());
+        }
+        held_.clear();
     }
 
 private:
+    // The held planes whose plans are ready, enhanced in place, with their
+    // plans: a list of (plane, plan), oldest first.
+    py::list take_ready() {
+        py::list ready;
+        for (;;) {
+            ZanforFramePlan plan;
+            {
+                const std::lock_guard<std::mutex> turn(lock_);
+                if (zanfor_stream_pop(stream_.get(), &plan) != 0) break;
+            }
+            const auto [plane, frame] = held_.front();
+            held_.pop_front();
+            const int status =
+                unlocked_on_plane(plane, Access::write, Taker::stream, frame.bits, [&](const PlaneArgument &luma) {
+                    const ZanforPlane taken = stream_plane(luma, frame);
+                    return zanfor_stream_apply_frame(&plan, &taken);
+                });
+            if (status != 0) throw py::value_error("a held plane was changed in size since it was pushed");
+            ready.append(py::make_tuple(plane, plan_result(plan)));
+        }
+        return ready;
+    }
+
     static py::dict mode_params(uint32_t mode, const ZanforModeParams &params) {
         py::dict result;
         result[mode == 1 ? "threshold" : "black_level"] = params.threshold_or_black;
@@ -69,7 +123,9 @@ private:
         result["mode"] = setting_name(ZANFOR_SETTING_MODE, plan.mode);
         result["strength"] = plan.strength;
         result["edges"] = setting_name(ZANFOR_SETTING_EDGES, plan.edges);
+        result["frame"] = plan.frame;
         result["scene_cut"] = plan.scene_cut != 0;
+        result["split_point"] = plan.split_point != 0;
         result["library_bytes"] = plan.library_bytes != 0;
         result["raw"] = mode_params(plan.mode, plan.raw);
         result["applied"] = mode_params(plan.mode, plan.applied);
@@ -79,6 +135,9 @@ private:
 
     std::unique_ptr<ZanforStream, StreamFree> stream_;
     std::mutex lock_;
+    // Pushed, not yet handed back, with their keywords; touched with the
+    // interpreter's lock only.
+    std::deque<std::pair<py::object, FrameArguments>> held_;
 };
 
 std::unique_ptr<Stream> make_stream(const py::object &mode, const py::object &strength, const py::object &smooth,
@@ -92,10 +151,6 @@ std::unique_ptr<Stream> make_stream(const py::object &mode, const py::object &st
     for (uint32_t id = 0; id < ZANFOR_SETTING_COUNT; ++id)
         zanfor_setting_set(&settings, id, setting_argument(*given[id], static_cast<ZanforSettingId>(id)));
     if (const char *broken = zanfor_stream_check_settings(&settings)) throw py::value_error(broken);
-    // process() hands every frame back at once, so it cannot hold frames
-    // for a window that looks ahead.
-    if (settings.lookahead != ZANFOR_LOOKAHEAD_OFF)
-        throw py::value_error("lookahead must be off: Stream.process gives every frame back at once");
     return std::make_unique<Stream>(settings);
 }
 
@@ -111,10 +166,18 @@ whole frame, "auto" only the picture inside steady near-black bars. edges:
 "whole" gives the last width % 8 samples of each row the frame's map too,
 "library" leaves them as the library does. range: "auto" (as each frame
 says: full for a numpy plane), "full" or "limited" (16 to 235, kept within
-them). lookahead: only "off", since process() gives every frame back at
-once and cannot hold frames for a window centred on each. With smooth=0,
-active_area="full" and edges="library" every frame gets exactly the bytes of
-zanfor.enhance.)")
+them). lookahead: "off" smooths over earlier frames only, and process()
+gives each frame back at once; "on" centres the window on each frame, so
+fades are followed without lag: push() each frame and take the frames it
+hands back, smooth // 2 frames later (delay), then finish() at the end.
+With smooth=0, active_area="full" and edges="library" every frame gets
+exactly the bytes of zanfor.enhance.
+
+Both modes deepen the shadows and widen the contrast; neither brightens.
+"black-stretch" (2) sets the black level of washed-out or foggy video and
+lifts the deepest shadows back; "dark-curve" (1) deepens the regions below
+a threshold taken from the frame's own brightness. For underexposed video a
+brightening filter is the right tool.)")
         .def(py::init(&make_stream), setting_keyword(ZANFOR_SETTING_MODE), setting_keyword(ZANFOR_SETTING_STRENGTH),
              setting_keyword(ZANFOR_SETTING_SMOOTH), setting_keyword(ZANFOR_SETTING_ACTIVE_AREA),
              setting_keyword(ZANFOR_SETTING_EDGES), setting_keyword(ZANFOR_SETTING_RANGE),
@@ -133,7 +196,21 @@ range the frame was judged in),
 frame's own parameters) and "applied" (those applied after smoothing), each
 {"threshold" or "black_level", "gain"}, and "map", the 256-entry tone map
 applied inside the area.)")
-        .def("reset", &Stream::reset, "Forgets every earlier frame: the next one starts a new scene.");
+        .def("push", &Stream::push, py::arg("plane"), py::kw_only(), py::arg("bits") = py::none(),
+             py::arg("alignment") = "low", py::arg("range") = "full", py::arg("interlaced") = false,
+             R"(Judges the next frame (reads it) and holds on to it.
+
+The plane and keywords are process()'s. Returns the frames whose plans are
+now ready, enhanced in place, as a list of (plane, plan), oldest first:
+with lookahead "off" this frame at once, with "on" the frame smooth // 2
+frames back (sooner at a scene cut). The plan is process()'s, with "frame"
+(its number in the stream) and "split_point" (a fresh stream started here
+gives the plans of this whole run from here on).)")
+        .def("finish", &Stream::finish, "The end of the video: the frames still held, enhanced, as push() gives them.")
+        .def_property_readonly("delay", &Stream::delay,
+                               "How many frames push() may hold: smooth // 2 with lookahead \"on\", else 0.")
+        .def("reset", &Stream::reset,
+             "Forgets every earlier frame: the next one starts a new scene. Frames held are dropped, not enhanced.");
 }
 
 }  // namespace zanfor::python

@@ -29,7 +29,8 @@ def flicker_clip(frames, height=288, width=356, bars=0):
 
 
 def comparable(plan):
-    return dict(plan, map=bytes(plan["map"]))
+    """All but the frame's number, which counts the stream's frames."""
+    return dict(plan, map=bytes(plan["map"]), frame=None)
 
 
 @pytest.mark.parametrize("mode", MODE_NUMBERS)
@@ -112,7 +113,6 @@ def test_refused_frame_leaves_the_plane_and_the_stream_as_they_were():
     ({"range": "tv"}, ValueError, "range must be auto, full or limited, not 'tv'"),
     ({"range": 1}, TypeError, "range must be"),
     ({"lookahead": "yes"}, ValueError, "lookahead must be off or on, not 'yes'"),
-    ({"lookahead": "on", "smooth": 8}, ValueError, "lookahead must be off: Stream.process gives every frame back"),
 ], ids=lambda value: str(value))
 def test_settings_outside_the_rules_are_refused(settings, error, words):
     with pytest.raises(error) as raised:
@@ -158,3 +158,52 @@ def test_streams_on_threads_give_the_bytes_of_one_thread():
         assert plans == expected_plans
         for frame, expected_frame in zip(frames, expected_frames):
             numpy.testing.assert_array_equal(frame, expected_frame)
+
+
+def fade_clip(frames=30, height=240, width=360):
+    """A fade-in of one busy picture from a fifth of its levels."""
+    picture = dark_picture(height, width, seed=3).astype(numpy.int32) + 40
+    return [numpy.clip(picture * (20 + 80 * n // (frames - 1)) // 100, 0, 255).astype(numpy.uint8)
+            for n in range(frames)]
+
+
+def test_lookahead_holds_frames_and_hands_each_back_once_in_order():
+    stream = zanfor.Stream(mode="dark-curve", strength=10, smooth=25, lookahead="on")
+    assert stream.delay == 12
+    clip = fade_clip()
+    handed = []
+    for number, frame in enumerate(clip):
+        ready = stream.push(frame)
+        assert len(ready) == (0 if number < 12 else 1)
+        handed += ready
+    handed += stream.finish()
+    assert [plan["frame"] for _, plan in handed] == list(range(len(clip)))
+    assert all(plane is frame for (plane, _), frame in zip(handed, clip))
+    with pytest.raises(ValueError, match="process\\(\\) needs lookahead off"):
+        stream.process(clip[0].copy())
+
+
+def test_lookahead_follows_a_fade_that_a_causal_window_trails():
+    """Centred, each frame of a fade gets its own level (or a neighbour's);
+    a plain causal median of 25 would trail by 12, the causal stream by at
+    most 4."""
+    for lookahead, most in (("on", 1), ("off", 4)):
+        stream = zanfor.Stream(mode="dark-curve", strength=10, smooth=25, lookahead=lookahead)
+        plans = [plan for frame in fade_clip() for _, plan in stream.push(frame)]
+        plans += [plan for _, plan in stream.finish()]
+        for number, plan in enumerate(plans):
+            applied = plan["applied"]["threshold"]
+            near = [abs(other - number) for other, p in enumerate(plans) if p["raw"]["threshold"] == applied
+                    and (lookahead == "on" or other <= number)]
+            assert min(near) <= most, (lookahead, number)
+
+
+def test_push_without_lookahead_gives_process_bytes():
+    clip = flicker_clip(8)
+    pushed, processed = [f.copy() for f in clip], [f.copy() for f in clip]
+    stream, reference = zanfor.Stream(smooth=5), zanfor.Stream(smooth=5)
+    for a, b in zip(pushed, processed):
+        [(plane, plan)] = stream.push(a)
+        assert plane is a and plan["split_point"] == (plan["frame"] == 0)
+        reference.process(b)
+        numpy.testing.assert_array_equal(a, b)
