@@ -63,7 +63,12 @@ int run_scenes(const Args& args) {
     const auto mode_text = arguments.value("mode");
     const uint32_t mode = mode_text ? parse_mode(*mode_text) : kDefaultMode;
     const StreamOptions options = stream_options(arguments);
-    const ZanforStreamSettings settings = options.settings(mode, strength_or(arguments, kDefaultStrength));
+    ZanforStreamSettings settings = options.settings(mode, strength_or(arguments, kDefaultStrength));
+    // The scenes do not depend on the look-ahead, but only a look-ahead
+    // stream knows, when a plan comes out, whether the frame is a split
+    // point; one without marks only the restarts that nothing earlier is
+    // kept across (docs/steady-video.md, Split points).
+    settings.lookahead = ZANFOR_LOOKAHEAD_ON;
     const bool every_frame = options.per_frame();
     const bool json = arguments.has("json");
     const std::unique_ptr<ZanforStream, StreamDeleter> stream(zanfor_stream_new(&settings));

@@ -23,6 +23,7 @@ SETTINGS = [
     ["--smooth", "6", "--active-area", "auto"],
     ["--mode", "dark-curve", "--smooth", "8", "--edges", "library"],
     ["--smooth", "4", "--range", "limited"],
+    ["--smooth", "9", "--lookahead", "off"],
 ]
 
 
@@ -76,9 +77,11 @@ class SplitPointsTest(unittest.TestCase):
                     print(f"{name} {' '.join(settings) or 'defaults'}: split points {splits}", file=sys.stderr)
 
     def test_a_split_one_frame_off_a_cut_changes_the_bytes(self):
-        # The second scene of "cuts" starts at frame 10: a run that starts
-        # at 11 lacks frame 10 in its smoothing window.
-        whole, joined = self.whole_and_chunked("cuts", ["--smooth", "12"], [0, 11])
+        # The second scene of "cuts" starts at frame 10; with smoothing over
+        # earlier frames, a run that starts at 11 lacks frame 10 in its
+        # window. (A centred window over this steady pan is each frame's
+        # own parameters, with or without frame 10.)
+        whole, joined = self.whole_and_chunked("cuts", ["--smooth", "5", "--lookahead", "off"], [0, 11])
         self.assertEqual(len(joined), len(whole))
         self.assertFalse(joined[11:] == whole[11:], "a chunk from frame 11 gave the whole run's bytes")
 
