@@ -6,6 +6,7 @@
 
 #include "black_stretch.h"
 #include "dark_curve.h"
+#include "stored_value.h"
 #include "stream_limits.h"
 #include "zanfor_rizazeridez.h"
 
@@ -26,14 +27,6 @@ uint64_t seal_of(const ZanforFramePlan& plan) {
     return h;
 }
 
-template <typename Enum>
-uint32_t stored(const Enum& field) {
-    static_assert(sizeof(Enum) == sizeof(uint32_t));
-    uint32_t value;
-    std::memcpy(&value, &field, sizeof value);
-    return value;
-}
-
 bool params_sound(uint32_t mode, const ZanforModeParams& p) {
     if (mode == 1) return p.threshold_or_black <= kMaxThreshold && p.gain >= INT16_MIN && p.gain <= INT16_MAX;
     // Mode 2 looks the stretched value up in a 256-entry table.
@@ -50,7 +43,7 @@ bool plan_is_sound(const ZanforFramePlan& plan, uint32_t width, uint32_t height,
     if (plan.width != width || plan.height != height || plan.bits != bits) return false;
     if (plan.mode != 1 && plan.mode != 2) return false;
     if (plan.strength > ENHANCE_STRENGTH_MAX) return false;
-    const uint32_t edges = stored(plan.edges), range = stored(plan.range);
+    const uint32_t edges = stored_value(plan.edges), range = stored_value(plan.range);
     if (edges != ZANFOR_EDGES_WHOLE && edges != ZANFOR_EDGES_LIBRARY) return false;
     if (range != ZANFOR_RANGE_FULL && range != ZANFOR_RANGE_LIMITED) return false;
     if (plan.area_width == 0 || plan.area_height == 0) return false;

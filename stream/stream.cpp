@@ -14,22 +14,14 @@
 #include "plan_seal.h"
 #include "stream_limits.h"
 #include "stream_state.h"
+#include "stored_value.h"
 #include "zanfor_stream.h"
 
 namespace {
 
 using zanfor::stream::Area;
 
-// The value a C caller stored in an enum field. C++ may assume that an
-// enum holds only the values its enumerators span, so a stray value is read
-// as the integer it is before it is checked.
-template <typename Enum>
-uint32_t stored_value(const Enum& field) {
-    static_assert(sizeof(Enum) == sizeof(uint32_t));
-    uint32_t value;
-    std::memcpy(&value, &field, sizeof value);
-    return value;
-}
+using zanfor::stream::stored_value;
 
 bool plane_refused(const ZanforPlane* plane) {
     if (plane == nullptr || plane->base == nullptr) return true;
