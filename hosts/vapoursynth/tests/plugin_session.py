@@ -22,9 +22,19 @@ def tool_options():
     return {word[2:].replace("-", "_") for word in usage.split() if word.startswith("--")}
 
 
-# Comparisons pin the range on both sides where the tool has the option:
-# a clip made here carries no _ColorRange, and the tool's frames are full.
-PINNED = {"range": "full"}
+# Comparisons pin on both sides what the two may default differently: the
+# range (a clip made here carries no _ColorRange; the tool's frames are
+# full) and the look-ahead (the tool's default may be on, for files).
+PINNED = {"range": "full", "lookahead": "off"}
+
+
+def tool_takes(settings):
+    """Whether the tool accepts these settings (a look-ahead it cannot run
+    is a usage error, exit status 2)."""
+    args = [TOOL, "enhance", "-", "-", "--quiet"]
+    for key, value in settings.items():
+        args += ["--" + key.replace("_", "-"), str(value)]
+    return subprocess.run(args, input=b"", capture_output=True).returncode != 2
 
 
 def tool_enhanced(source_path, output_path, settings):

@@ -3,13 +3,14 @@
 import concurrent.futures
 import os
 import pathlib
+import sys
 import tempfile
 import unittest
 
 import vapoursynth as vs
 
 from clips import parse_y4m, read_plane, scenes, to_clip
-from plugin_session import PINNED, core, tool_enhanced
+from plugin_session import PINNED, core, tool_enhanced, tool_takes
 
 # The settings the comparisons run, each against the same clip.
 SETTINGS = [
@@ -19,6 +20,7 @@ SETTINGS = [
     {"smooth": 7, "active_area": "auto"},
     {"mode": "dark-curve", "smooth": 3, "edges": "library"},
     {"strength": 0, "smooth": 2},
+    {"smooth": 9, "lookahead": "on", "active_area": "auto"},
 ]
 
 
@@ -36,11 +38,14 @@ class EnhanceTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def enhanced(self, **settings):
-        return core.zanfor.Enhance(self.clip, **PINNED, **settings)
+        return core.zanfor.Enhance(self.clip, **{**PINNED, **settings})
 
     def test_luma_is_the_tools_and_chroma_unchanged(self):
         for settings in SETTINGS:
             with self.subTest(**settings):
+                if not tool_takes(settings):
+                    print(f"not compared, the tool does not take {settings}", file=sys.stderr)
+                    continue
                 tool = parse_y4m(tool_enhanced(self.path / "source.y4m", self.path / "tool.y4m", settings))
                 clip = self.enhanced(**settings)
                 for n, frame in enumerate(clip.frames()):

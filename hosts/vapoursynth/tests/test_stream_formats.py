@@ -64,6 +64,18 @@ class StreamFormatsTest(unittest.TestCase):
             with self.subTest(**settings):
                 self.check(vs.YUV420P8, width, height, lumas, settings)
 
+    def test_lookahead_in_any_order(self):
+        # Each plan waits for the frames after it: asked for backwards, every
+        # frame still gets the plan of one run in order.
+        video = scenes()
+        lumas = [y for y, _, _ in video.frames]
+        settings = {"smooth": 9, "lookahead": "on", "active_area": "auto"}
+        self.check(vs.YUV420P8, video.width, video.height, lumas, settings)
+        clip = core.zanfor.Enhance(planes_clip(core, vs, vs.GRAY8, video.width, video.height, [(y,) for y in lumas]),
+                                   **settings)
+        backward = [read_plane(clip.get_frame(n), 0) for n in reversed(range(len(lumas)))][::-1]
+        self.assertEqual(backward, enhanced(lumas, video.width, video.height, 8, settings))
+
     def test_range_and_fields_from_frame_properties(self):
         video = scenes()
         lumas = [y for y, _, _ in video.frames[:12]]
