@@ -6,6 +6,7 @@
 // fields; formats the element does not take are named at negotiation.
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ using Bytes = std::vector<uint8_t>;
 struct Pushed {
     const std::vector<Bytes> *buffers;
     std::size_t next = 0;
+    GstBufferFlags flags = static_cast<GstBufferFlags>(0);  // on every buffer
 };
 
 void push_next(GstAppSrc *src, guint, gpointer user_data) {
@@ -39,6 +41,7 @@ void push_next(GstAppSrc *src, guint, gpointer user_data) {
     GstBuffer *buffer = gst_buffer_new_memdup(bytes.data(), bytes.size());
     GST_BUFFER_PTS(buffer) = state.next * GST_SECOND / 30;
     GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
+    GST_BUFFER_FLAG_SET(buffer, state.flags);
     ++state.next;
     gst_app_src_push_buffer(src, buffer);
 }
@@ -46,8 +49,8 @@ void push_next(GstAppSrc *src, guint, gpointer user_data) {
 // The buffers through appsrc caps=CAPS ! zanforenhance PROPERTIES ! appsink;
 // the luma of each picture that came out.
 PipelineRun through_element(const std::vector<Bytes> &buffers, const std::string &caps,
-                            const std::string &properties) {
-    Pushed state{&buffers};
+                            const std::string &properties, GstBufferFlags flags = static_cast<GstBufferFlags>(0)) {
+    Pushed state{&buffers, 0, flags};
     return run_pipeline("appsrc name=src format=time caps=\"" + caps + "\" ! zanforenhance " + properties +
                             " ! appsink name=out",
                         [&state](GstElement *pipeline) {
@@ -59,8 +62,9 @@ PipelineRun through_element(const std::vector<Bytes> &buffers, const std::string
                         });
 }
 
-std::vector<Bytes> luma_out(const std::vector<Bytes> &buffers, const std::string &caps, const std::string &properties) {
-    const PipelineRun run = through_element(buffers, caps, properties);
+std::vector<Bytes> luma_out(const std::vector<Bytes> &buffers, const std::string &caps, const std::string &properties,
+                            GstBufferFlags flags = static_cast<GstBufferFlags>(0)) {
+    const PipelineRun run = through_element(buffers, caps, properties, flags);
     EXPECT_TRUE(run.reached_eos) << run.error;
     std::vector<Bytes> luma;
     for (const auto &picture : run.pictures) luma.push_back(picture.components.at(0).samples);
@@ -232,6 +236,14 @@ TEST(ZanforEnhanceInterlace, FieldSwappedPictureGetsTheSameMap) {
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_TRUE(swap_fields(a[0]) == b[0]) << "the two field orders were judged differently";
+    // Mixed: the buffer's flag says which pictures are interlaced.
+    const auto flagged = static_cast<GstBufferFlags>(GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF);
+    const auto m = luma_out({picture}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
+    const auto n = luma_out({swapped}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
+    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_TRUE(swap_fields(m[0]) == n[0]) << "a buffer flagged interlaced was judged from one field";
+    EXPECT_TRUE(m[0] == a[0]);
     const auto p = luma_out({picture}, caps_of("GRAY8", width, height, ""), mode);
     const auto q = luma_out({swapped}, caps_of("GRAY8", width, height, ""), mode);
     ASSERT_EQ(p.size(), 1u);
