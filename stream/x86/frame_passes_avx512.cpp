@@ -214,45 +214,59 @@ void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, Writ
 namespace {
 
 // The interpolating write on 32 words.
+// kHigh: high-aligned words (shifted down and back up); kLimited: samples
+// outside the limited range keep their value. A full-range sample always
+// lies within the map, so its range is not tested.
+template <bool kHigh, bool kLimited>
 struct WordMap512 {
-    ByteMap512 knots, next;  // m(q) and m(q + 1), the latter wrong only at q = 255
-    __m512i largest, lowest, highest, fraction, byte_mask, last, past_end;
+    __m512i knots[4], next[4];  // m(q) and m(q + 1), the latter wrong only at q = 255
+    __m512i largest, lowest, highest, fraction, last, past_end;
     __m128i low_bits, shift;
 
     explicit WordMap512(const WordMap& map)
-        : knots(map.low.data()),
-          next(map.next.data()),
-          largest(_mm512_set1_epi16(static_cast<short>(map.coding.largest))),
+        : largest(_mm512_set1_epi16(static_cast<short>(map.coding.largest))),
           lowest(_mm512_set1_epi16(static_cast<short>(map.lowest))),
           highest(_mm512_set1_epi16(static_cast<short>(map.highest))),
           fraction(_mm512_set1_epi16(static_cast<short>((1u << map.coding.shift) - 1u))),
-          byte_mask(_mm512_set1_epi16(0xFF)),
           last(_mm512_set1_epi16(255)),
           past_end(_mm512_set1_epi16(256)),
           low_bits(_mm_cvtsi32_si128(static_cast<int>(map.coding.low_bits))),
-          shift(_mm_cvtsi32_si128(static_cast<int>(map.coding.shift))) {}
+          shift(_mm_cvtsi32_si128(static_cast<int>(map.coding.shift))) {
+        for (unsigned h = 0; h < 4; ++h) {
+            knots[h] = _mm512_loadu_si512(map.low.data() + 64 * h);
+            next[h] = _mm512_loadu_si512(map.next.data() + 64 * h);
+        }
+    }
+
+    // table[q] in the low byte of each word, the high byte zero: q sits in
+    // the low byte, the permutes fill only the even bytes.
+    static __m512i look_up(const __m512i* table, __m512i q, __mmask64 upper) {
+        constexpr __mmask64 kEven = 0x5555555555555555u;
+        const __m512i low = _mm512_maskz_permutex2var_epi8(kEven, table[0], q, table[1]);
+        const __m512i high = _mm512_maskz_permutex2var_epi8(kEven, table[2], q, table[3]);
+        return _mm512_mask_blend_epi8(upper, low, high);
+    }
 
     __m512i apply(__m512i w) const {
-        const __m512i v = _mm512_srl_epi16(_mm512_min_epu16(w, largest), low_bits);
+        const __m512i v = kHigh ? _mm512_srl_epi16(w, low_bits) : _mm512_min_epu16(w, largest);
         const __m512i q = _mm512_srl_epi16(v, shift);
         const __m512i r = _mm512_and_si512(v, fraction);
-        // q sits in the low byte of its word: the looked-up byte lands there
-        // too, and the high byte (looked up from index 0) is cleared.
-        const __m512i lo = _mm512_and_si512(look_up(knots, q), byte_mask);
-        __m512i hi = _mm512_and_si512(look_up(next, q), byte_mask);
-        hi = _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(q, last), hi, past_end);
+        const __mmask64 upper = _mm512_movepi8_mask(q);
+        const __m512i lo = look_up(knots, q, upper);
+        const __m512i hi = _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(q, last), look_up(next, q, upper), past_end);
         // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
-        const __m512i m = _mm512_add_epi16(_mm512_sll_epi16(lo, shift), _mm512_mullo_epi16(r, _mm512_sub_epi16(hi, lo)));
-        const __mmask32 inside = _mm512_cmpge_epu16_mask(v, lowest) & _mm512_cmple_epu16_mask(v, highest);
-        return _mm512_sll_epi16(_mm512_mask_blend_epi16(inside, v, m), low_bits);
+        __m512i m = _mm512_add_epi16(_mm512_sll_epi16(lo, shift), _mm512_mullo_epi16(r, _mm512_sub_epi16(hi, lo)));
+        if constexpr (kLimited) {
+            const __mmask32 inside = _mm512_cmpge_epu16_mask(v, lowest) & _mm512_cmple_epu16_mask(v, highest);
+            m = _mm512_mask_blend_epi16(inside, v, m);
+        }
+        return kHigh ? _mm512_sll_epi16(m, low_bits) : m;
     }
 };
 
-}  // namespace
-
-void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
-    const WordMap512 m(map);
+template <bool kHigh, bool kLimited>
+void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    const WordMap512<kHigh, kLimited> m(map);
     const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
     uint32_t i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -267,6 +281,19 @@ void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, Written
         _mm512_storeu_si512(row + i, _mm512_mask_blend_epi16(k, w, m.apply(w)));
     }
     if (i < count) map_words_c(row + i, count - i, map, written.from(i));
+}
+
+}  // namespace
+
+void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
+    // A full-range map covers every sample: 0 .. 2^b - 1.
+    const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
+    const bool high = map.coding.low_bits != 0;
+    if (high)
+        limited ? map_words_with<true, true>(row, count, map, written) : map_words_with<true, false>(row, count, map, written);
+    else
+        limited ? map_words_with<false, true>(row, count, map, written) : map_words_with<false, false>(row, count, map, written);
 }
 
 }  // namespace zanfor::stream
