@@ -324,7 +324,7 @@ TEST(LargeFrames, AnOddWidthWritesNothingPastItsRows) {
             std::vector<uint8_t> buffer(extent + 16, 0xA5);
             const std::vector<uint8_t> texture = dark_texture(kWidth, kHeight, 3);
             for (uint32_t y = 0; y < kHeight; ++y)
-                std::copy_n(texture.begin() + std::ptrdiff_t{y} * kWidth, kWidth, buffer.begin() + std::ptrdiff_t{y} * kStride);
+                std::copy_n(texture.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth, buffer.begin() + static_cast<std::ptrdiff_t>(y) * kStride);
             ZanforStreamSettings settings;
             zanfor_stream_default_settings(&settings);
             settings.mode = mode;
