@@ -23,10 +23,19 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools" / "
 from scene_clips import Clip, scene, texture  # noqa: E402
 
 
-def clip(width, height, frames, seed):
-    """Scenes of 25 frames, each from its own picture, flickering."""
-    pictures = [texture(width, height, seed + i) for i in range(4)]
-    return Clip(width, height, [scene(pictures[(n // 25) % 4], n, 20 + (n // 25) % 3 * 10, 150) for n in range(frames)])
+# The tone ranges of consecutive scenes: far enough apart to be cuts.
+TONES = [(20, 120), (60, 210), (10, 90), (40, 170)]
+
+
+def clip(width, height, frames, seed, scene_frames=40):
+    """Scenes of scene_frames frames, each from its own picture and in its
+    own tones, flickering."""
+    pictures = [texture(width, height, seed + i) for i in range(len(TONES))]
+    lumas = []
+    for n in range(frames):
+        s = (n // scene_frames) % len(TONES)
+        lumas.append(scene(pictures[s], n, *TONES[s]))
+    return Clip(width, height, lumas)
 
 
 # Every server of the cluster, the dashboards too, on the loopback interface.

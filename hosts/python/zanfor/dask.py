@@ -9,7 +9,8 @@
 
 Each task runs the zanfor tool (found on PATH, or given as tool=) on files
 every worker can reach by the same path. The settings are zanfor.Stream's
-keywords. Outputs appear whole or not at all (each is written under a
+keywords; those not given take the tool's defaults, so that each output is
+the one `zanfor enhance` with the same options writes. Outputs appear whole or not at all (each is written under a
 temporary name beside it and renamed), a failed task is run again up to
 `retries` times, and a run finds the outputs of an earlier one and does not
 redo them.
