@@ -3,6 +3,7 @@
 // plans anywhere.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,6 +30,8 @@ bool plane_refused(const ZanforPlane* plane) {
         return true;
     const uint64_t row_bytes = uint64_t{plane->width} * (plane->bits > 8 ? 2u : 1u);
     if (plane->stride < row_bytes) return true;
+    // Words are read as 16-bit words: every row must start on an even address.
+    if (plane->bits > 8 && ((reinterpret_cast<uintptr_t>(plane->base) | plane->stride) & 1u) != 0) return true;
     const uint32_t alignment = stored_value(plane->alignment), range = stored_value(plane->range);
     if (alignment != ZANFOR_ALIGN_LOW && alignment != ZANFOR_ALIGN_HIGH) return true;
     return range != ZANFOR_RANGE_AUTO && range != ZANFOR_RANGE_FULL && range != ZANFOR_RANGE_LIMITED;

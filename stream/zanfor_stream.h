@@ -263,7 +263,8 @@ typedef enum ZanforAlignment {
 /* One luma plane as the host has it. */
 typedef struct ZanforPlane {
     void *base;               /* the top-left sample */
-    uint32_t stride;          /* bytes from one row to the next: at least width x bytes per sample */
+    uint32_t stride;          /* bytes from one row to the next: at least width x bytes per sample;
+                                 for 9 to 16 bits, base and stride even */
     uint32_t width, height;   /* in samples */
     uint32_t bits;            /* 8, or 9 to 16 in 16-bit words */
     ZanforAlignment alignment; /* for 9 to 15 bits */
@@ -338,8 +339,8 @@ ZANFOR_STREAM_API void zanfor_stream_reset(ZanforStream *stream);
 
 /* Returns 0, or 1 for a plane that is refused (null base, size outside
  * 176 x 144 to ZANFOR_STREAM_MAX_WIDTH x ZANFOR_STREAM_MAX_HEIGHT or not
- * zanfor_stream_size_accepted, short stride, bits outside 8..16, a stray
- * alignment or range) or when the stream's one view buffer (2 MB, taken on
+ * zanfor_stream_size_accepted, short stride, bits outside 8..16, an odd
+ * base or stride for 9 to 16 bits, a stray alignment or range) or when the stream's one view buffer (2 MB, taken on
  * the first frame the library cannot take as it is) cannot be had, which
  * leaves the stream as it was. A frame of another size or depth than the
  * one before starts a new scene. */

@@ -295,12 +295,25 @@ TEST(DeepFrames, SizesAndDepthsTakenAndRefused) {
         EXPECT_EQ(zanfor_stream_push(stream, &plane), c.taken ? 0 : 1);
         zanfor_stream_free(stream);
     }
-    Frame deep(400, 200, 10);
-    ZanforPlane short_stride = deep.plane();
+    // Words are read as words: a short stride, an odd stride or an odd base
+    // is refused; the same plane at an even base and stride is taken.
+    Frame deep(400, 200, 10, 2);
+    ZanforPlane short_stride = deep.plane(), odd_stride = deep.plane(), odd_base = deep.plane();
     short_stride.stride = 799;
+    odd_stride.stride = 801;
+    odd_base.base = deep.bytes.data() + 1;
     const ZanforStreamSettings settings = settings_for(2, 5, 0);
     ZanforStream* stream = zanfor_stream_new(&settings);
-    EXPECT_EQ(zanfor_stream_push(stream, &short_stride), 1);
+    for (const ZanforPlane* refused : {&short_stride, &odd_stride, &odd_base}) {
+        EXPECT_EQ(zanfor_stream_push(stream, refused), 1);
+        ZanforFramePlan plan;
+        EXPECT_EQ(zanfor_stream_plan_frame(stream, refused, &plan), 1);
+    }
+    ZanforPlane taken = deep.plane();
+    ZanforFramePlan plan;
+    ASSERT_EQ(zanfor_stream_plan_frame(stream, &taken, &plan), 0);
+    EXPECT_EQ(zanfor_stream_apply_frame(&plan, &odd_base), 1);
+    EXPECT_EQ(zanfor_stream_apply_frame(&plan, &taken), 0);
     zanfor_stream_free(stream);
 }
 
