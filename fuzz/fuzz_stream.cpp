@@ -337,7 +337,10 @@ private:
                 break;
             case 4: damaged(); break;
             case 5: garbage(); break;
-            case 6: zanfor_stream_reset(stream_); break;
+            case 6:
+                zanfor_stream_reset(stream_);
+                pending_ = 0;  // plans not yet popped are dropped
+                break;
             case 7: change_settings(); break;
             case 8: zanfor_stream_finish(stream_); break;
             default:
@@ -438,9 +441,17 @@ private:
     }
 
     void judge_and_apply(const FrameSpec& f, bool together) {
+        // With plans still pending from a time with look-ahead, plan_frame
+        // hands out the oldest of them, for an earlier frame, and
+        // process_frame applies that plan to this frame (refused when the
+        // sizes differ). The two calls are then made apart, so that what
+        // failed is known.
+        if (pending_ > 0) together = false;
         place(f);
         ZanforFramePlan plan;
         snapshot();
+        // plan_frame judges nothing while the stream has a delay.
+        const bool judged = zanfor_stream_delay(stream_) == 0;
         int status;
         if (together) {
             status = zanfor_stream_process_frame(stream_, &frame_.plane, &plan);
@@ -448,7 +459,6 @@ private:
             status = zanfor_stream_plan_frame(stream_, &frame_.plane, &plan);
             if (status == 0) expect_unchanged("a plan call wrote into the frame");
         }
-        const bool judged = stored(settings_.lookahead) == ZANFOR_LOOKAHEAD_OFF || settings_.smooth_frames < 2;
         check_status(status, f, judged);
         record(status, status == 0 ? &plan : nullptr);
         if (status != 0) {
@@ -457,7 +467,9 @@ private:
         }
         plan_ = plan;
         have_plan_ = true;
-        check_plan(plan);
+        // With plans still pending from a time with look-ahead, the plan
+        // handed out is the oldest of those, for an earlier frame.
+        if (pending_ == 0) check_plan(plan);
         if (together) {
             check_apply(plan);
         } else {
@@ -471,16 +483,19 @@ private:
         const int pushed = zanfor_stream_push(stream_, &frame_.plane);
         check_status(pushed, f, true);
         expect_unchanged("a push wrote");
+        if (pushed == 0) ++pending_;
         ZanforFramePlan plan;
         const int popped = zanfor_stream_pop(stream_, &plan);
+        if (popped == 0) --pending_;
         record(pushed * 2 + popped, popped == 0 ? &plan : nullptr);
         if (checks_ && pushed == 0 && popped != 0 && zanfor_stream_delay(stream_) == 0)
             fail("no plan after a push without look-ahead", operation_);
         if (popped != 0) return;
         plan_ = plan;
         have_plan_ = true;
-        // With look-ahead the plan may be for an earlier frame.
-        if (zanfor_stream_delay(stream_) == 0) {
+        // Plans come out in frame order: this one is the current frame's
+        // when the frame was taken and none is left pending.
+        if (pushed == 0 && pending_ == 0) {
             check_plan(plan);
             apply(plan, true);
         }
@@ -641,6 +656,7 @@ private:
     bool have_frame_ = false;
     ZanforFramePlan plan_{};
     bool have_plan_ = false;
+    uint32_t pending_ = 0;  // frames pushed whose plans have not been popped
     unsigned operation_ = 0;
     uint32_t frames_placed_ = 0;
     // Kept from input to input, so that their memory is reused.
