@@ -137,11 +137,11 @@ FrameSpec read_frame(Reader& in) {
     // depth the header refuses.
     p.bits = (depth & 0x47) == 0x47 ? ((depth & 0x08) ? 7u : 17u) : ((depth & 0x38) == 0x38 ? 9u + (depth & 7) : 8u);
     const uint32_t bytes_per_sample = p.bits > 8 ? 2 : 1;
-    // A row one sample short, or up to kMostPad bytes of padding. Words
-    // stay 2-byte aligned (even strides; the base is then even too): the
-    // stream layer reads them as uint16_t, and the header does not yet say
-    // whether an odd address is allowed.
-    p.stride = bytes_per_sample == 1 ? p.width - 1 + pad % (kMostPad + 2) : 2 * p.width - 2 + 2 * (pad % (kMostPad / 2 + 2));
+    // A row one sample short, or up to kMostPad bytes of padding; for words
+    // mostly even (an odd stride, or the odd base that a trailing guard then
+    // gives, is refused).
+    p.stride = bytes_per_sample == 1 ? p.width - 1 + pad % (kMostPad + 2)
+                                     : 2 * p.width - 2 + 2 * (pad % (kMostPad / 2 + 2)) + ((pad & 0xC0) == 0xC0 ? 1 : 0);
     const uint8_t flags = in.byte();
     store(p.alignment, (flags & 0x20) ? 2u : flags & 1u);
     // Mostly frames the library takes as they are, which run fast: the range
@@ -302,7 +302,8 @@ Expect expected_status(const FrameSpec& f) {
     if (f.null_base || p.width < 176 || p.height < 144 || p.width > ZANFOR_STREAM_MAX_WIDTH ||
         p.height > ZANFOR_STREAM_MAX_HEIGHT || !zanfor_stream_size_accepted(p.width, p.height) ||
         p.bits < ZANFOR_STREAM_MIN_BITS || p.bits > ZANFOR_STREAM_MAX_BITS ||
-        p.stride < p.width * bytes_per_sample || alignment > 1 || range > 2)
+        p.stride < p.width * bytes_per_sample || alignment > 1 || range > 2 ||
+        (p.bits > 8 && ((p.stride & 1) != 0 || (reinterpret_cast<uintptr_t>(p.base) & 1) != 0)))
         return Expect::kRefused;
     return Expect::kTaken;
 }
@@ -459,7 +460,7 @@ private:
             status = zanfor_stream_plan_frame(stream_, &frame_.plane, &plan);
             if (status == 0) expect_unchanged("a plan call wrote into the frame");
         }
-        check_status(status, f, judged);
+        check_status(status, frame_, judged);
         record(status, status == 0 ? &plan : nullptr);
         if (status != 0) {
             expect_unchanged("a refused call wrote");
@@ -481,7 +482,7 @@ private:
         place(f);
         snapshot();
         const int pushed = zanfor_stream_push(stream_, &frame_.plane);
-        check_status(pushed, f, true);
+        check_status(pushed, frame_, true);
         expect_unchanged("a push wrote");
         if (pushed == 0) ++pending_;
         ZanforFramePlan plan;
