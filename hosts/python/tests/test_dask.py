@@ -3,6 +3,7 @@
 interface: an archive of clips and one long clip with several cuts, the
 outputs against the serial whole run, a task that fails on its first try,
 and a second run that does nothing."""
+import concurrent.futures
 import logging
 import os
 import pathlib
@@ -27,6 +28,18 @@ def client():
     with LocalCluster(n_workers=3, threads_per_worker=1, processes=True, silence_logs=logging.ERROR,
                       **loopback) as cluster, Client(cluster) as client:
         yield client
+
+
+def bounded(call, *args, **kwargs):
+    """call(*args, **kwargs), failing the test after two minutes instead of
+    waiting on a cluster that hangs."""
+    pool = concurrent.futures.ThreadPoolExecutor(1)
+    try:
+        return pool.submit(call, *args, **kwargs).result(timeout=120)
+    except concurrent.futures.TimeoutError:
+        pytest.fail(f"{call.__name__} did not return within 120 s")
+    finally:
+        pool.shutdown(wait=False)
 
 
 def flaky_tool(folder, match):
@@ -62,8 +75,8 @@ def test_archive_one_task_per_file(client, tmp_path):
     settings = {"mode": "dark-curve", "smooth": 5, "active_area": "auto"}
     tool, calls = flaky_tool(tmp_path, "flash_after_cut")
     seen = []
-    outputs = zanfor.dask.enhance_files(client, pairs, tool=tool, tool_args=["--threads", "1"],
-                                        progress=lambda *a: seen.append(a), **settings)
+    outputs = bounded(zanfor.dask.enhance_files, client, pairs, tool=tool, tool_args=["--threads", "1"],
+                      progress=lambda *a: seen.append(a), **settings)
     assert outputs == [target for _, target in pairs]
     # One task a file, and the one that failed once again.
     assert len(calls_of(calls)) == len(pairs) + 1
@@ -74,7 +87,7 @@ def test_archive_one_task_per_file(client, tmp_path):
     assert sorted(os.listdir(tmp_path / "out")) == sorted(os.path.basename(t) for _, t in pairs)
     # Everything is there: a second run runs nothing.
     stamps = [os.stat(target).st_mtime_ns for _, target in pairs]
-    zanfor.dask.enhance_files(client, pairs, tool=tool, progress=False, **settings)
+    bounded(zanfor.dask.enhance_files, client, pairs, tool=tool, progress=False, **settings)
     assert len(calls_of(calls)) == len(pairs) + 1
     assert [os.stat(target).st_mtime_ns for _, target in pairs] == stamps
 
@@ -89,8 +102,8 @@ def test_long_file_in_chunks_at_split_points(client, tmp_path, settings):
     source.write_bytes(long.y4m())
     target.parent.mkdir()
     tool, calls = flaky_tool(tmp_path, "000000040")
-    assert zanfor.dask.enhance_long(client, str(source), str(target), tool=tool, chunk_frames=20, progress=False,
-                                    **settings) == str(target)
+    assert bounded(zanfor.dask.enhance_long, client, str(source), str(target), tool=tool, chunk_frames=20,
+                   progress=False, **settings) == str(target)
     runs = calls_of(calls)
     chunks = [run for run in runs if run.startswith("enhance")]
     splits = subprocess.run([TOOL, "scenes", str(source), *zanfor.dask.tool_options(settings)], check=True,
@@ -101,7 +114,7 @@ def test_long_file_in_chunks_at_split_points(client, tmp_path, settings):
     if "smooth" not in settings:
         # Every frame is a split point: chunks of 20 frames, the third failing once.
         assert len(chunks) == (len(long.lumas) + 19) // 20 + 1
-    assert zanfor.dask.enhance_long(client, str(source), str(target), tool=tool, progress=False, **settings)
+    assert bounded(zanfor.dask.enhance_long, client, str(source), str(target), tool=tool, progress=False, **settings)
     assert calls_of(calls) == runs
 
 
