@@ -1,8 +1,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Fixtures of the zanfor package's tests: planes, and the library itself
-called through ctypes as the reference the package must match."""
+called through ctypes as the reference the package must match.
+
+The tests run against the build tree (CTest names the library and the
+files they need in ZANFOR_* variables) or against an installed package
+(a wheel), whose copy of the library lies beside its module."""
 import ctypes
 import os
+import pathlib
 
 import numpy
 import pytest
@@ -31,9 +36,21 @@ class Library:
         return text.value.decode("ascii")
 
 
+def library_path():
+    if "ZANFOR_LIBRARY" in os.environ:
+        return os.environ["ZANFOR_LIBRARY"]
+    import zanfor
+    return str(next(pathlib.Path(zanfor.__file__).parent.glob("libZanfor_RizAzerIdez.so.*")))
+
+
+def front_end_refusals_path():
+    return os.environ.get("ZANFOR_FRONT_END_REFUSALS") or str(
+        pathlib.Path(__file__).resolve().parents[3] / "stream" / "tests" / "front_end_refusals.txt")
+
+
 @pytest.fixture(scope="session")
 def library():
-    return Library(os.environ["ZANFOR_LIBRARY"])
+    return Library(library_path())
 
 
 def dark_picture(height, width, seed):

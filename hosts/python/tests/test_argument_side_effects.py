@@ -5,7 +5,6 @@ made. The call must work on the array as it is once every argument has been
 converted, or refuse it, and never reach the freed buffer. Each case runs in
 a child interpreter, so that a memory error fails that case rather than
 ending the test run."""
-import os
 import subprocess
 import sys
 
@@ -13,7 +12,7 @@ import numpy
 import pytest
 
 import zanfor
-from conftest import Library, dark_picture
+from conftest import Library, dark_picture, library_path
 
 # 1088 x 1920: a buffer the C library maps on its own, so that one freed
 # under the call is unmapped and reaching it faults even without a sanitizer.
@@ -116,7 +115,7 @@ def enhance_case(argument_name, shape_name):
     assert error is None
     mode = value if argument == "mode" else 1
     strength = value if argument == "strength" else 5
-    expected = Library(os.environ["ZANFOR_LIBRARY"]).enhanced(seen, mode, strength)
+    expected = Library(library_path()).enhanced(seen, mode, strength)
     assert not numpy.array_equal(expected, seen)
     numpy.testing.assert_array_equal(plane, expected)
 

@@ -1,14 +1,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """zanfor.Stream: the stream layer frame by frame, its plans against the
 bytes it writes, and the settings it is given."""
-import os
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy
 import pytest
 
 import zanfor
-from conftest import dark_picture
+from conftest import dark_picture, front_end_refusals_path
 
 MODE_NUMBERS = {"dark-curve": 1, "black-stretch": 2}
 PARAM_NAMES = {"dark-curve": ("threshold", "dark_curve", "threshold"),
@@ -122,7 +121,7 @@ def test_settings_outside_the_rules_are_refused(settings, error, words):
 
 def front_end_refusals():
     """The cases every front end refuses out loud (stream/tests)."""
-    with open(os.environ["ZANFOR_FRONT_END_REFUSALS"], encoding="ascii") as cases:
+    with open(front_end_refusals_path(), encoding="ascii") as cases:
         for line in cases:
             fields = line.split()
             if len(fields) == 3 and not fields[0].startswith("#"):
