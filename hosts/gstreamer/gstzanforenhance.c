@@ -677,9 +677,12 @@ gst_zanfor_enhance_class_init (GstZanforEnhanceClass * klass)
   gst_zanfor_settings_install (gobject_class, PROP_FIRST_SETTING);
 
   gst_element_class_set_static_metadata (element_class,
-      "Luma contrast enhancement", "Filter/Effect/Video",
-      "Enhances the contrast of the luma of each picture in place with a "
-      "dark-region curve or a black-level stretch; chroma passes unchanged",
+      "Deepen shadows and contrast", "Filter/Effect/Video",
+      "Deepens the shadows and widens the contrast of the luma of each picture "
+      "in place; it never brightens. black-stretch sets the black level of "
+      "washed-out or foggy video and lifts the deepest shadows back; dark-curve "
+      "deepens the regions below a threshold taken from the picture's own "
+      "brightness. Chroma passes unchanged",
       "Zanfor_RizAzerIdez developers");
   gst_element_class_add_static_pad_template (element_class, &sink_template);
   gst_element_class_add_static_pad_template (element_class, &src_template);

@@ -74,11 +74,18 @@ std::string version() {
 }  // namespace
 
 PYBIND11_MODULE(_zanfor, module) {
-    module.doc() = "Contrast enhancement of 8- to 16-bit luma planes held in numpy arrays.";
+    module.doc() =
+        "Deepens the shadows and widens the contrast of 8- to 16-bit luma planes held in numpy arrays; "
+        "it never brightens.";
     module.def("enhance", &enhance, py::arg("plane"), setting_keyword(ZANFOR_SETTING_MODE),
                setting_keyword(ZANFOR_SETTING_STRENGTH), py::kw_only(), py::arg("bits") = py::none(),
                py::arg("alignment") = "low", py::arg("range") = "full", py::arg("interlaced") = false,
-               R"(Enhances the contrast of a luma plane in place.
+               R"(Deepens the shadows and widens the contrast of a luma plane in place.
+
+Neither mode brightens. "black-stretch" (2) sets the black level of
+washed-out or foggy video and lifts the deepest shadows back; "dark-curve"
+(1) deepens the regions below a threshold taken from the frame's own
+brightness. For underexposed video a brightening filter is the right tool.
 
 plane: a 2-D numpy.uint8 or numpy.uint16 array (rows, columns), 176 to 8192
 columns and 144 to 4352 rows; its columns must be contiguous, its rows may

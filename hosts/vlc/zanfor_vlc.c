@@ -114,10 +114,14 @@ static void Close(vlc_object_t *);
 
 vlc_module_begin()
     set_shortname(N_("Zanfor"))
-    set_description(N_("Luma contrast enhancement"))
-    set_help(N_("Enhances the contrast of the luma of every picture with a "
-                "dark-region curve or a black-level stretch; chroma passes "
-                "unchanged. Pictures of sizes the stream layer does not take pass through."))
+    set_description(N_("Deepen shadows and contrast"))
+    set_help(N_("Deepens the shadows and widens the contrast of the luma of every "
+                "picture; it never brightens. black-stretch sets the black level of "
+                "washed-out or foggy video and lifts the deepest shadows back; "
+                "dark-curve deepens the regions below a threshold taken from the "
+                "picture's own brightness. For underexposed video use a brightening "
+                "filter instead. Chroma passes unchanged; pictures of sizes the stream "
+                "layer does not take pass through."))
     set_capability("video filter", 0)
     set_category(CAT_VIDEO)
     set_subcategory(SUBCAT_VIDEO_VFILTER)

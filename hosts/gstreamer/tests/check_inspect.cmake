@@ -9,7 +9,7 @@ if(failed)
     message(FATAL_ERROR "gst-inspect-1.0 zanforenhance failed (${failed}):\n${out}${err}")
 endif()
 set(expected
-    "Luma contrast enhancement" "Filter/Effect/Video"
+    "Deepen shadows and contrast" "Filter/Effect/Video" "it never brightens"
     "format: { (string)GRAY8, (string)I420, (string)YV12, (string)Y41B, (string)Y42B, (string)Y444, (string)YUV9, (string)YVU9, (string)NV12, (string)NV21, (string)NV16, (string)NV61, (string)NV24, (string)A420, (string)AV12, (string)I420_10LE, (string)I420_12LE, (string)I422_10LE, (string)I422_12LE, (string)Y444_10LE, (string)Y444_12LE, (string)Y444_16LE, (string)P010_10LE, (string)P012_LE, (string)P016_LE, (string)GRAY16_LE, (string)A420_10LE, (string)A422_10LE, (string)A444_10LE }"
     "width: [ 176, 8192 ]" "height: [ 144, 4352 ]"
     "mode                : Both modes deepen the shadows" "(1): dark-curve" "(2): black-stretch"

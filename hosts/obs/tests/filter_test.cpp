@@ -54,7 +54,7 @@ void expect_picture(const TestFrame &expected, const TestFrame &seen, const std:
 
 TEST(ObsModule, RegistersTheFilterWithItsNameAndSettings)
 {
-    EXPECT_STREQ(obs_source_get_display_name("zanfor_filter"), "Dark Scene Enhancement");
+    EXPECT_STREQ(obs_source_get_display_name("zanfor_filter"), "Deepen Shadows and Contrast");
     EXPECT_EQ(obs_get_source_output_flags("zanfor_filter") & OBS_SOURCE_ASYNC_VIDEO,
               static_cast<uint32_t>(OBS_SOURCE_ASYNC_VIDEO));
 

@@ -1,5 +1,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
-"""Contrast enhancement of the 8-bit luma plane of decoded pictures.
+"""Deeper shadows and wider contrast for the luma plane of decoded pictures
+(never brighter): "black-stretch" sets the black level of washed-out or
+foggy video, "dark-curve" deepens the regions below the frame's own
+threshold.
 
     import numpy, zanfor
     luma = numpy.zeros((1080, 1920), numpy.uint8)
