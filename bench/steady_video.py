@@ -60,13 +60,14 @@ def library(frame, mode, strength):
 def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10, lookahead="on"):
     out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}_{lookahead}.y4m")
     run(ZANFOR, "enhance", os.path.join(work, name + ".y4m"), out, "--mode", str(mode), "--strength", str(strength),
-        "--smooth", str(smooth), "--active-area", area, "--edges", edges, "--lookahead", lookahead, "-q")
+        "--smooth", str(smooth), "--active-area", area, "--edges", edges, "--lookahead", lookahead,
+        "--range", "full", "-q")
     return read_y4m(out)
 
 
 def inspect(work, name, smooth, area="full", lookahead="on"):
     text = subprocess.run([ZANFOR, "inspect", os.path.join(work, name + ".y4m"), "--strength", "10", "--smooth",
-                           str(smooth), "--active-area", area, "--lookahead", lookahead, "--json", "-q"], check=True,
+                           str(smooth), "--active-area", area, "--lookahead", lookahead, "--range", "full", "--json", "-q"], check=True,
                           capture_output=True, text=True).stdout
     return [json.loads(line) for line in text.splitlines()]
 

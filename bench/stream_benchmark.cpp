@@ -174,6 +174,26 @@ void register_all(const std::shared_ptr<const Frames>& frames) {
                                          zanfor_stream_free(stream);
                                      })
             ->UseManualTime();
+        // The same with the look-ahead: each push pops the plan of the
+        // frame 12 back, whose centred window it completes.
+        benchmark::RegisterBenchmark(("stream_plan_smooth25_lookahead" + suffix).c_str(),
+                                     [frames, mode](benchmark::State& state) {
+                                         const ZanforStreamSettings settings{mode, kStrength, 25,
+                                                                             ZANFOR_ACTIVE_AREA_FULL,
+                                                                             ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO,
+                                                                             ZANFOR_LOOKAHEAD_ON};
+                                         ZanforStream* stream = zanfor_stream_new(&settings);
+                                         ZanforFramePlan plan;
+                                         run_timed(state, *frames, [stream, &plan](Scene& w) {
+                                             const ZanforPlane plane =
+                                                 zanfor_plane_8bit(w.bytes.data(), w.stride, w.width, w.height);
+                                             zanfor_stream_push(stream, &plane);
+                                             while (zanfor_stream_pop(stream, &plan) == 0) {
+                                             }
+                                         });
+                                         zanfor_stream_free(stream);
+                                     })
+            ->UseManualTime();
         const struct {
             const char* name;
             ZanforStreamSettings settings;

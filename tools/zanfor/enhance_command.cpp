@@ -63,15 +63,14 @@ struct Ring {
 };
 
 // With a look-ahead of `delay` frames, a frame is enhanced only once the
-// `delay` frames after it are read and judged, so the ring holds those too,
-// beyond the bound if need be: the look-ahead's own memory is its plans.
+// `delay` frames after it are read and judged: the ring holds those on top
+// of what the bound gives the workers, so the look-ahead costs memory, not
+// workers.
 Ring ring_for(unsigned workers, std::size_t frame_bytes, uint32_t delay) {
     const std::size_t fit = frame_bytes > 0 ? kRingBytes / frame_bytes : kRingBytes;
-    std::size_t frames = workers + kFramesBesideWorkers + delay;
-    const std::size_t least = 3 + std::size_t{delay};
-    if (frames > fit) frames = fit < least ? least : fit;
-    const std::size_t room = frames - 1 - delay;
-    return {room < workers ? static_cast<unsigned>(room) : workers, frames};
+    std::size_t frames = workers + kFramesBesideWorkers;
+    if (frames > fit) frames = fit < 3 ? 3 : fit;
+    return {frames - 1 < workers ? static_cast<unsigned>(frames - 1) : workers, frames + delay};
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ const char* const kInspectUsage =
     "would use: mode 1 mean, threshold, boost, dark mean and gain; mode 2 dark\n"
     "count, black level and gain. Frames are numbered from 0. Threshold, black\n"
     "level and gains are those applied after smoothing; --json gives the frame's\n"
-    "own beside them (\"applied\"), the judged area and whether a scene starts.\n"
+    "own beside them (\"applied\"), the judged area, whether a scene starts and\n"
+    "whether a run may be split there (\"split_point\").\n"
     "\n"
     "  --strength S      the strength the parameters are for, 0..10 (default 5)\n"
     "  --json            one JSON object per line instead of a table\n"
@@ -30,13 +31,15 @@ const char* const kInspectUsage =
     "  --active-area A   full (default), or auto: only the picture inside steady\n"
     "                    letterbox or pillarbox bars\n"
     "  --range R         auto (default), full or limited: see enhance --help\n"
+    "  --lookahead L     on (default): a smoothing window centred on each frame;\n"
+    "                    off: earlier frames only, as live players do\n"
     "  --size WxH        read IN as raw YUV of this size\n"
     ZANFOR_RAW_FORMAT_USAGE
     "  -q, --quiet       no progress line\n";
 
 int run_inspect(const Args& args) {
     const Arguments arguments =
-        parse_arguments(args, {"strength", "size", "format", "smooth", "active-area", "range"}, {"json", "quiet", "help"});
+        parse_arguments(args, {"strength", "size", "format", "smooth", "active-area", "range", "lookahead"}, {"json", "quiet", "help"});
     if (arguments.has("help")) {
         std::fputs(kInspectUsage, stdout);
         return kExitOk;
