@@ -17,7 +17,7 @@ TOOL = os.environ["ZANFOR_TOOL"]
 
 SETTINGS = [
     [],  # every frame judged alone
-    ["--mode", "dark-curve", "--range", "limited"],
+    ["--mode", "dark-curve", "--range", "limited", "--smooth", "3"],
     ["--smooth", "5"],
     ["--smooth", "12"],
     ["--smooth", "6", "--active-area", "auto"],
