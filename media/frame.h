@@ -91,6 +91,8 @@ public:
     virtual std::unique_ptr<FrameOutput> make_output(OutputFile& file) const = 0;
     // "Y4M", "PNG" and so on.
     virtual const char* format_name() const = 0;
+    // The time of the frame read last, in seconds, when the input says.
+    virtual std::optional<double> time_of_last_frame() const { return std::nullopt; }
 };
 
 }  // namespace zanfor::media

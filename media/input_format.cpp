@@ -12,21 +12,34 @@
 namespace zanfor::media {
 namespace {
 
-// Extensions that name a format; the output of enhance has its input's.
-// .pnm, either netpbm format, is told apart below.
+// Extensions that name a format. The formats read here are written only
+// as their input's; containers (muxer set) are written through FFmpeg's
+// libraries whatever the input. .pnm, either netpbm format, is told apart
+// below.
 struct FormatExtension {
     std::string_view extension;
     std::string_view format;
+    std::string_view muxer;  // FFmpeg's name of the container; empty for the formats read here
 };
-constexpr std::array<FormatExtension, 8> kExtensions{{
-    {"y4m", "Y4M"},
-    {"yuv", "raw YUV"},
-    {"raw", "raw YUV"},
-    {"nv12", "raw YUV"},
-    {"nv21", "raw YUV"},
-    {"pgm", "PGM"},
-    {"ppm", "PPM"},
-    {"png", "PNG"},
+constexpr std::array<FormatExtension, 18> kExtensions{{
+    {"y4m", "Y4M", ""},
+    {"yuv", "raw YUV", ""},
+    {"raw", "raw YUV", ""},
+    {"nv12", "raw YUV", ""},
+    {"nv21", "raw YUV", ""},
+    {"pgm", "PGM", ""},
+    {"ppm", "PPM", ""},
+    {"pnm", "PGM or PPM", ""},
+    {"png", "PNG", ""},
+    {"mp4", "MP4", "mp4"},
+    {"m4v", "MP4", "mp4"},
+    {"mov", "MOV", "mov"},
+    {"mkv", "Matroska", "matroska"},
+    {"webm", "WebM", "webm"},
+    {"avi", "AVI", "avi"},
+    {"ts", "MPEG-TS", "mpegts"},
+    {"m2ts", "MPEG-TS", "mpegts"},
+    {"mts", "MPEG-TS", "mpegts"},
 }};
 
 bool is_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -75,12 +88,30 @@ std::string_view extension_of(std::string_view path) {
     return leaf.substr(dot + 1);
 }
 
-bool extension_names_other_format(std::string_view path, std::string_view format_name) {
+OutputName output_name(std::string_view path) {
+    if (path == "-") return {};
     const std::string extension = lower(extension_of(path));
-    if (extension == "pnm") return format_name != "PGM" && format_name != "PPM";
+    if (extension.empty()) return {};
     for (const FormatExtension& entry : kExtensions)
-        if (entry.extension == extension) return entry.format != format_name;
-    return false;
+        if (entry.extension == extension)
+            return {entry.muxer.empty() ? OutputName::kFormat : OutputName::kContainer, entry.format, entry.muxer};
+    return {OutputName::kUnknown, {}, {}};
+}
+
+std::string output_extensions(bool with_containers) {
+    std::string list;
+    for (const FormatExtension& entry : kExtensions) {
+        if (!entry.muxer.empty() && !with_containers) continue;
+        list += (list.empty() ? "." : ", .") + std::string(entry.extension);
+    }
+    return list;
+}
+
+bool extension_names_other_format(std::string_view path, std::string_view format_name) {
+    const OutputName name = output_name(path);
+    if (name.kind == OutputName::kNone || name.kind == OutputName::kUnknown) return false;
+    if (name.format == "PGM or PPM") return format_name != "PGM" && format_name != "PPM";
+    return name.format != format_name;
 }
 
 }  // namespace zanfor::media

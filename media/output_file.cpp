@@ -268,6 +268,12 @@ void OutputFile::write(const uint8_t* data, std::size_t n) {
     }
 }
 
+uint64_t OutputFile::seek(int64_t offset, int whence) {
+    const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (position < 0) throw MediaError(name_ + ": cannot seek: " + std::strerror(errno));
+    return static_cast<uint64_t>(position);
+}
+
 void OutputFile::commit() {
     if (target_.empty()) {
         if (owns_fd_) {

@@ -34,6 +34,11 @@ public:
     // through this process into a pipe or a socket. Fails, naming the
     // input, when it has changed since it was opened.
     void write(const Frame& frame);
+    // Whether seek works: a regular file, or the temporary one made for it.
+    bool seekable() const { return sink_ == Sink::kFile; }
+    // Moves the write position (lseek's whence), for containers that fill
+    // in sizes after their data; returns the new position.
+    uint64_t seek(int64_t offset, int whence);
     // Flushes the data to disk and puts the file in place.
     void commit();
     // Whether the output is being written to a named temporary file.

@@ -41,6 +41,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
         }
         if (arg == "-h") arg = "--help";
         if (arg == "-q") arg = "--quiet";
+        if (arg == "-f") arg = "--container";
         if (!arg.starts_with("--")) throw UsageError("unknown option '" + printable(arg) + "'");
         std::string name = arg.substr(2);
         std::optional<std::string> inline_value;
@@ -54,6 +55,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
                 inline_value = args[++i];
             }
             result.values[name] = *inline_value;
+            result.sequence.emplace_back(name, *inline_value);
         } else if (flag_options.count(name)) {
             if (inline_value) throw UsageError("option --" + name + " takes no value");
             result.flags.insert(name);
@@ -92,6 +94,15 @@ std::pair<uint32_t, uint32_t> parse_size(const std::string& text) {
 uint64_t parse_count(const std::string& text, const std::string& name) {
     if (!all_digits(text)) throw UsageError("invalid --" + name + " '" + printable(text) + "': use a whole number");
     return std::stoull(text);
+}
+
+double parse_seconds(const std::string& text) {
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "0" : text.substr(dot + 1);
+    if (!all_digits(whole) || !all_digits(fraction) || whole.size() > 9)
+        throw UsageError("invalid --time '" + printable(text) + "': use seconds, for example 12 or 1.5");
+    return std::stod(whole + "." + fraction);
 }
 
 std::optional<RawLayout> raw_layout(const Arguments& arguments) {

@@ -35,7 +35,8 @@ inline const uint32_t kDefaultStrength = setting_default(ZANFOR_SETTING_STRENGTH
 
 struct Arguments {
     std::vector<std::string> operands;
-    std::map<std::string, std::string> values;  // option name without dashes -> value
+    std::map<std::string, std::string> values;  // option name without dashes -> value (the last given)
+    std::vector<std::pair<std::string, std::string>> sequence;  // every value, in order, for repeatable options
     std::set<std::string> flags;
 
     bool has(const std::string& name) const { return values.count(name) || flags.count(name); }
@@ -43,7 +44,7 @@ struct Arguments {
 };
 
 // Throws UsageError for an unknown option or a missing value. "-h" is
-// "--help" and "-q" is "--quiet".
+// "--help", "-q" is "--quiet" and "-f" is "--container".
 Arguments parse_arguments(const std::vector<std::string>& args, const std::set<std::string>& value_options,
                           const std::set<std::string>& flag_options);
 
@@ -56,6 +57,9 @@ uint32_t parse_strength(const std::string& text);
 std::pair<uint32_t, uint32_t> parse_size(const std::string& text);
 // A whole number, for option name.
 uint64_t parse_count(const std::string& text, const std::string& name);
+
+// A time in seconds: "12", "1.5".
+double parse_seconds(const std::string& text);
 
 // The raw layout of --size and --format, if either is given.
 std::optional<RawLayout> raw_layout(const Arguments& arguments);

@@ -8,6 +8,8 @@
 #include "frame_pipeline.h"
 #include "frame_range.h"
 #include "luma_plane.h"
+#include "media_choice.h"
+#include "zanfor_container.h"
 #include "output_file.h"
 #include "progress.h"
 #include "stop_signal.h"
@@ -20,8 +22,11 @@ namespace zanfor::cli {
 const char* const kEnhanceUsage =
     "usage: zanfor enhance IN OUT [--mode MODE] [--strength S] [options]\n"
     "\n"
-    "Enhances the luma of every frame of IN and writes OUT in the same format.\n"
-    "IN and OUT may be - for standard input and output.\n"
+    "Enhances the luma of every frame of IN and writes OUT. Video in a container\n"
+    "(MP4, Matroska, MOV, WebM, AVI, MPEG-TS, ...) is written into the container\n"
+    "OUT's extension names, its video encoded again and every other stream\n"
+    "(audio, subtitles, ...) copied as it is; Y4M, raw YUV and pictures are\n"
+    "written in their own format. IN and OUT may be - for standard input and output.\n"
     "\n"
     "Both modes deepen the shadows and widen the contrast; neither brightens.\n"
     "black-stretch sets the black level of washed-out or foggy video and lifts the\n"
@@ -38,12 +43,15 @@ const char* const kEnhanceUsage =
     "                    in chunks: each chunk from a split point (zanfor scenes) to\n"
     "                    the next gives the frames of one whole run\n"
     ZANFOR_STREAM_OPTIONS_USAGE
+    ZANFOR_CONTAINER_OPTIONS_USAGE
     "  -q, --quiet       no progress line\n"
     "\n"
     "Formats: Y4M (C420jpeg, C420mpeg2, C420paldv, C420, C422, C411, C444, C444alpha,\n"
     "Cmono, and 9- to 16-bit C420p10, C422p12, C444p16, Cmono10 and so on as ffmpeg\n"
     "writes them; odd sizes too), raw YUV, PGM (P5) and PPM (P6) with 8-bit samples,\n"
-    "PNG (8- or 16-bit grey or RGB, with or without alpha). OUT has the format of IN.\n"
+    "PNG (8- or 16-bit grey or RGB, with or without alpha), and with FFmpeg's libraries\n"
+    "every container and codec they read. Y4M, raw YUV and pictures are written in the\n"
+    "format of IN, or into a container OUT names.\n"
     "Frames from 176x144 to 8192x4352; Y4M's interlacing (It, Ib, Im) is honoured.\n";
 
 namespace {
@@ -76,7 +84,9 @@ Ring ring_for(unsigned workers, std::size_t frame_bytes, uint32_t delay) {
 }  // namespace
 
 int run_enhance(const Args& args) {
-    std::set<std::string> value_options{"mode", "strength", "size", "format", "threads", "frames"};
+    std::set<std::string> value_options{"mode",      "strength", "size",   "format",
+                                        "threads",   "frames",   "codec",  "crf",
+                                        "preset",    "container", "encoder-option"};
     value_options.merge(stream_option_names());
     const Arguments arguments = parse_arguments(args, value_options, {"quiet", "help"});
     if (arguments.has("help")) {
@@ -87,7 +97,6 @@ int run_enhance(const Args& args) {
     const auto mode_text = arguments.value("mode");
     const uint32_t mode = mode_text ? parse_mode(*mode_text) : kDefaultMode;
     const uint32_t strength = strength_or(arguments, kDefaultStrength);
-    const auto raw = raw_layout(arguments);
     const auto threads_text = arguments.value("threads");
     const uint64_t threads = threads_text ? parse_count(*threads_text, "threads") : 0;
     if (threads > 64) throw UsageError("invalid --threads: use 0 (automatic) to 64");
@@ -105,10 +114,13 @@ int run_enhance(const Args& args) {
     // Planes that are never changed go from a file to the output without
     // being read into this process.
     in.set_pass_through(true);
-    auto input = open_frame_input(in, raw);
-    if (const auto frames = arguments.value("frames"))
+    auto input = open_input_for_output(in, arguments, arguments.operands[1]);
+    if (const auto frames = arguments.value("frames")) {
+        // A chunk of a film would carry every other stream of the whole film.
+        if (container::is_container(*input))
+            throw UsageError("--frames is for Y4M and raw input; cut a film in a container with ffmpeg -ss and -t");
         input = frames_in_range(std::move(input), parse_frame_range(*frames), in.name());
-    refuse_other_format_name(arguments.operands[1], input->format_name());
+    }
     OutputFile out(arguments.operands[1], &in.identity());
     const auto output = input->make_output(out);
     ProgressLine progress(!arguments.has("quiet"));

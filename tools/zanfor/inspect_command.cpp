@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "inspect_report.h"
 #include "luma_plane.h"
+#include "media_choice.h"
 #include "progress.h"
 #include "stream_inspection.h"
 #include "stream_options.h"
@@ -17,7 +18,8 @@ namespace zanfor::cli {
 const char* const kInspectUsage =
     "usage: zanfor inspect IN [options]\n"
     "\n"
-    "Prints, for every frame of IN, the statistics and parameters each mode\n"
+    "Prints, for every frame of IN (Y4M, raw YUV, a picture, or with FFmpeg's\n"
+    "libraries the video of any container), the statistics and parameters each mode\n"
     "would use: mode 1 mean, threshold, boost, dark mean and gain; mode 2 dark\n"
     "count, black level and gain. Frames are numbered from 0. Threshold, black\n"
     "level and gains are those applied after smoothing; --json gives the frame's\n"
@@ -50,7 +52,7 @@ int run_inspect(const Args& args) {
     StreamInspector inspector(stream_options(arguments), strength);
 
     InputFile in(arguments.operands[0]);
-    const auto input = open_frame_input(in, raw_layout(arguments));
+    const auto input = open_input(in, arguments);
     // A table on the terminal would be broken up by the progress line.
     ProgressLine progress(!arguments.has("quiet") && ::isatty(STDOUT_FILENO) != 1);
     if (!json) std::fputs(inspect_table_header().c_str(), stdout);
