@@ -76,6 +76,10 @@ public:
     virtual void write(Frame& frame) = 0;
     // Everything after the last frame, then commits the file.
     virtual void finish() = 0;
+    // After a failure, on an output that cannot be taken back (a pipe):
+    // whatever makes the frames written so far whole. A file is left to be
+    // discarded.
+    virtual void end_after_failure() noexcept {}
 };
 
 class FrameInput {

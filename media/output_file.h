@@ -34,6 +34,9 @@ public:
     // through this process into a pipe or a socket. Fails, naming the
     // input, when it has changed since it was opened.
     void write(const Frame& frame);
+    // Whether a run that fails leaves nothing: a named file is written to a
+    // temporary one; standard output, devices and pipes are written directly.
+    bool discarded_on_failure() const { return !target_.empty(); }
     // Whether seek works: a regular file, or the temporary one made for it.
     bool seekable() const { return sink_ == Sink::kFile; }
     // Moves the write position (lseek's whence), for containers that fill

@@ -16,6 +16,11 @@ void capture_av_log();
 // code's text and, when FFmpeg logged an error since the last call, that.
 std::string av_failure(int code);
 
+// The last error a demuxer logged since the last call, or empty: how an
+// input that ends early without failing a read says so ("File ended
+// prematurely").
+std::string take_input_error();
+
 // Throws MediaError(what + ": " + av_failure(code)) when code < 0.
 void check_av(int code, const std::string& what);
 

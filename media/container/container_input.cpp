@@ -8,6 +8,7 @@ extern "C" {
 
 #include <cstring>
 
+#include "av_failure.h"
 #include "container_output.h"
 #include "media_error.h"
 
@@ -65,12 +66,20 @@ bool ContainerInput::read(Frame& frame) {
             deliver(decoded_, frame);
             return true;
         }
-        if (session.decoder.ended()) return false;
+        if (session.decoder.ended()) {
+            if (!early_end_.empty()) throw MediaError(early_end_);
+            return false;
+        }
         if (input_ended_) {
             session.decoder.send(nullptr, at_frame());
             continue;
         }
         if (!session.demuxer.read(packet_, at_frame())) {
+            // The frames before the end are finished first, as for Y4M.
+            if (const std::string early = take_input_error(); !early.empty()) {
+                early_end_ = session.demuxer.name() + ": frame " + std::to_string(video_packets_) +
+                             ": the input ends early: " + early;
+            }
             input_ended_ = true;
             session.decoder.send(nullptr, at_frame());
             continue;
@@ -78,6 +87,7 @@ bool ContainerInput::read(Frame& frame) {
         if (packet_->stream_index == video) {
             session.decoder.send(packet_, at_frame());
             av_packet_unref(packet_);
+            ++video_packets_;
         } else if (session.has_output) {
             AVPacket* copy = av_packet_alloc();
             if (copy == nullptr) throw MediaError(at_frame() + ": out of memory");

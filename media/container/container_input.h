@@ -45,6 +45,8 @@ private:
     AVFrame* decoded_ = nullptr;
     uint64_t next_number_ = 0;
     bool input_ended_ = false;
+    uint64_t video_packets_ = 0;
+    std::string early_end_;  // the input ended early: thrown after its last frame
     int pixel_format_ = -1;  // of the first frame; every frame must have it, and its size
     int width_ = 0;
     int height_ = 0;

@@ -120,4 +120,14 @@ void ContainerOutput::finish() {
     muxer_.finish(what);
 }
 
+void ContainerOutput::end_after_failure() noexcept {
+    if (file_.discarded_on_failure() || !encoder_) return;
+    try {
+        // The encoder's frames and the packets read so far, then the trailer.
+        finish();
+    } catch (...) {
+        // The failure already being reported is the one that matters.
+    }
+}
+
 }  // namespace zanfor::media::container

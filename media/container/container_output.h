@@ -25,6 +25,7 @@ public:
 
     void write(Frame& frame) override;
     void finish() override;
+    void end_after_failure() noexcept override;
 
 private:
     void write_copied_packets(const std::string& what);

@@ -62,7 +62,8 @@ Demuxer::Demuxer(InputFile& file) : name_(file.name()) {
             av_freep(&pipe_->buffer);
             avio_context_free(&pipe_);
         }
-        throw MediaError(name_ + ": not a video file FFmpeg's libraries can read: " + cause);
+        throw MediaError(name_ + ": unknown format: not Y4M, PGM, PPM or PNG, nor a container FFmpeg's libraries can read (" +
+                         cause + "; for raw planar YUV give --size WxH and --format)");
     }
     const auto fail = [&](const std::string& message) {
         avformat_close_input(&context_);
@@ -77,6 +78,9 @@ Demuxer::Demuxer(InputFile& file) : name_(file.name()) {
     video_index_ = av_find_best_stream(context_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video_index_ < 0 || (video()->disposition & AV_DISPOSITION_ATTACHED_PIC))
         fail("has no video stream (its streams: " + stream_list(context_) + ")");
+    // What opening logged (a look for an index past a short file's end) is
+    // not what reading will say.
+    take_input_error();
 }
 
 Demuxer::~Demuxer() {

@@ -47,7 +47,16 @@ const AVCodec* usable(const char* name, const AVOutputFormat* muxer) {
     return codec;
 }
 
+// Containers that keep no presentation times.
+constexpr std::array<const char*, 1> kOrderOnly{"avi"};
+
 }  // namespace
+
+bool container_keeps_reordered_frames(const AVOutputFormat* muxer) {
+    for (const char* name : kOrderOnly)
+        if (std::strcmp(muxer->name, name) == 0) return false;
+    return true;
+}
 
 const EncoderStyle* encoder_style(const std::string& encoder_name) {
     for (const EncoderStyle& style : kStyles)

@@ -36,4 +36,8 @@ const EncoderStyle* encoder_style(const std::string& encoder_name);
 // none is.
 const AVCodec* default_encoder(int codec_id, const AVOutputFormat* muxer);
 
+// Whether muxer stores each frame's presentation time, so that the
+// encoder may reorder frames (B-frames); AVI stores only the order.
+bool container_keeps_reordered_frames(const AVOutputFormat* muxer);
+
 }  // namespace zanfor::media::container

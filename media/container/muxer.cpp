@@ -91,6 +91,12 @@ Muxer::Muxer(OutputFile& file, const AVOutputFormat* format, const AVFormatConte
     try {
         for (unsigned i = 0; i < input->nb_streams; ++i) {
             const AVStream* in = input->streams[i];
+            // A stream the demuxer itself discards is the container's own
+            // bookkeeping (MP4's chapter track), carried as what it stands for.
+            output_index_.push_back(in->discard == AVDISCARD_ALL && static_cast<int>(i) != video_index
+                                        ? -1
+                                        : static_cast<int>(context_->nb_streams));
+            if (output_index_.back() < 0) continue;
             AVStream* out = avformat_new_stream(context_, nullptr);
             if (out == nullptr) throw MediaError(file_.name() + ": out of memory");
             av_dict_copy(&out->metadata, in->metadata, 0);
@@ -135,7 +141,7 @@ void Muxer::check(int status, const std::string& what) {
 }
 
 void Muxer::start(const AVCodecContext* encoder) {
-    AVStream* video = context_->streams[video_index_];
+    AVStream* video = context_->streams[output_index_[video_index_]];
     check(avcodec_parameters_from_context(video->codecpar, encoder), file_.name());
     // The input's encoder is not this stream's.
     av_dict_set(&video->metadata, "encoder", nullptr, 0);
@@ -164,14 +170,16 @@ void Muxer::start(const AVCodecContext* encoder) {
 
 void Muxer::write_copied(AVPacket* packet, const std::string& what) {
     const int index = packet->stream_index;
-    av_packet_rescale_ts(packet, input_->streams[index]->time_base, context_->streams[index]->time_base);
+    if (output_index_[index] < 0) return;
+    packet->stream_index = output_index_[index];
+    av_packet_rescale_ts(packet, input_->streams[index]->time_base, context_->streams[packet->stream_index]->time_base);
     packet->pos = -1;
     check(av_interleaved_write_frame(context_, packet), what);
 }
 
 void Muxer::write_video(AVPacket* packet, AVRational encoder_time_base, const std::string& what) {
-    packet->stream_index = video_index_;
-    av_packet_rescale_ts(packet, encoder_time_base, context_->streams[video_index_]->time_base);
+    packet->stream_index = output_index_[video_index_];
+    av_packet_rescale_ts(packet, encoder_time_base, context_->streams[packet->stream_index]->time_base);
     check(av_interleaved_write_frame(context_, packet), what);
 }
 

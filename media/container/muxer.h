@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The output container, written through the tool's OutputFile (so that a
 // file is complete or absent). Its streams are the input's, in the same
-// order: the enhanced video from the encoder, every other one copied with
+// order (but for those the demuxer discards itself, such as MP4's chapter
+// track): the enhanced video from the encoder, every other one copied with
 // its parameters, metadata, disposition and side data; the container's
 // metadata and chapters are copied too.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "output_file.h"
 
@@ -53,6 +55,7 @@ private:
     OutputFile& file_;
     const AVFormatContext* input_;
     int video_index_;
+    std::vector<int> output_index_;  // of each input stream; -1: not carried as a stream
     AVFormatContext* context_ = nullptr;
     AVIOContext* io_ = nullptr;
     bool started_ = false;

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <array>
+
 #include "av_failure.h"
 #include "encoder_table.h"
 #include "media_error.h"
@@ -27,6 +29,17 @@ std::string pixel_formats_of(const AVCodec* codec) {
     for (const AVPixelFormat* each = codec->pix_fmts; each && *each != AV_PIX_FMT_NONE; ++each)
         list += (list.empty() ? "" : ", ") + std::string(av_get_pix_fmt_name(*each));
     return list;
+}
+
+// Options that set the rate control themselves, in place of the default
+// constant-quality level (x264's qp=0 is lossless only without a crf).
+constexpr std::array<const char*, 6> kRateOptions{"crf", "qp", "b", "lossless", "q", "global_quality"};
+
+bool sets_rate(const EncoderRequest& request) {
+    for (const auto& option : request.options)
+        for (const char* name : kRateOptions)
+            if (option.first == name) return true;
+    return false;
 }
 
 }  // namespace
@@ -78,10 +91,11 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const EncoderRequest& request, 
     context_->chroma_sample_location = first->chroma_location;
     context_->field_order = input->codecpar->field_order;
     context_->thread_count = 0;
+    if (!container_keeps_reordered_frames(muxer)) context_->max_b_frames = 0;
     if (muxer->flags & AVFMT_GLOBALHEADER) context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
-    if (style && style->quality_option)
+    if (style && style->quality_option && (request.crf || !sets_rate(request)))
         av_dict_set_int(&options, style->quality_option, request.crf ? *request.crf : style->default_quality, 0);
     if (style && style->bitrate_zero) context_->bit_rate = 0;
     const char* preset = request.preset ? request.preset->c_str() : (style ? style->default_preset : nullptr);

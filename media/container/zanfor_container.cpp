@@ -2,6 +2,7 @@
 #include "zanfor_container.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -10,6 +11,11 @@ extern "C" {
 namespace zanfor::media::container {
 
 bool available() { return true; }
+
+std::string build_note() {
+    return std::string("containers: through FFmpeg's libraries (libavformat ") + AV_STRINGIFY(LIBAVFORMAT_VERSION) +
+           ", libavcodec " + AV_STRINGIFY(LIBAVCODEC_VERSION) + ")";
+}
 
 std::unique_ptr<FrameInput> open_input(InputFile& file, const OutputRequest& output) {
     return std::make_unique<ContainerInput>(std::make_shared<Session>(file, output));

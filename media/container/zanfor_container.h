@@ -36,6 +36,9 @@ struct OutputRequest {
 
 // Whether this build reads and writes containers.
 bool available();
+// One line for --version: the libraries' versions, or what such a build
+// cannot read.
+std::string build_note();
 
 // Opens file as a container and its best video stream for decoding. Frames
 // come with their luma plane in Frame::bytes (stride = width samples) and

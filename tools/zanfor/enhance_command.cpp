@@ -148,7 +148,12 @@ int run_enhance(const Args& args) {
         progress.update(++done, input->frame_count());
     };
     stages.stop_reading = [&] { stop_reading.raise(); };
-    pipeline.run(stages);
+    try {
+        pipeline.run(stages);
+    } catch (...) {
+        output->end_after_failure();
+        throw;
+    }
     // Every frame holds bytes read at different times (some copied from the
     // file only when written): any change of the file since it was opened
     // may have mixed two versions, so the output is not put in place.

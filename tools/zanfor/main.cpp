@@ -8,6 +8,7 @@
 #include "interrupt.h"
 #include "printable_text.h"
 #include "tool_error.h"
+#include "zanfor_container.h"
 #include "zanfor_stream.h"
 
 namespace {
@@ -42,8 +43,8 @@ constexpr const char* kUsage =
 // The stream library does all the enhancing: its version and the vector
 // path its kernels take on this CPU.
 int print_version() {
-    std::printf("zanfor %s\nstream library %s (kernels: %s)\n", ZANFOR_TOOL_VERSION, zanfor_stream_version(),
-                zanfor_stream_kernels());
+    std::printf("zanfor %s\nstream library %s (kernels: %s)\n%s\n", ZANFOR_TOOL_VERSION, zanfor_stream_version(),
+                zanfor_stream_kernels(), zanfor::media::container::build_note().c_str());
     return kExitOk;
 }
 

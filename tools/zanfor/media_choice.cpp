@@ -10,8 +10,10 @@
 namespace zanfor::cli {
 namespace {
 
+// An empty input goes to the tool's own readers too, which say it is empty.
 bool own_format(InputFile& in, const Arguments& arguments) {
-    return raw_layout(arguments).has_value() || container_of(in.peek(kFormatHeadBytes)).has_value();
+    const auto head = in.peek(kFormatHeadBytes);
+    return raw_layout(arguments).has_value() || head.empty() || container_of(head).has_value();
 }
 
 container::EncoderRequest encoder_request(const Arguments& arguments) {

@@ -139,7 +139,7 @@ class RefusedInput : public CliTest, public ::testing::WithParamInterface<BadInp
 TEST_P(RefusedInput, FailsWithItsMessageAndLeavesNoOutput) {
     const BadInput& c = GetParam();
     write_file(path("in.bin"), c.content);
-    const RunResult run = zanfor("enhance in.bin out.bin --mode 1 --strength 5 " + c.extra_args);
+    const RunResult run = zanfor("enhance in.bin out --mode 1 --strength 5 " + c.extra_args);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("in.bin: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -199,7 +199,7 @@ TEST_F(CliTest, OutputNamedForAnotherFormat) {
              {"in.yuv --size 176x144", "out.y4m", "the name ends in .y4m but the input is raw YUV"},
              {"in.ppm", "out.pnm", ""},
              {"in.yuv --size 176x144 --format nv12", "out.nv12", ""},
-             {"in.y4m", "out.video", ""},
+             {"in.y4m", "out", ""},
          }) {
         SCOPED_TRACE(c.args + " " + c.out);
         const RunResult run = zanfor("enhance " + c.args + " " + c.out);
