@@ -60,6 +60,9 @@ struct Frame {
     DeferredRead deferred;
     PassedThrough tail;
     SampleTraits traits;
+    // The first frame of another stream joined to the one before (a Y4M
+    // stream header after a frame): a new scene, perhaps of another size.
+    bool starts_stream = false;
 
     uint8_t* luma() { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }
     const uint8_t* luma() const { return luma_derived ? derived_luma.data() : bytes.data() + luma_offset; }

@@ -30,6 +30,7 @@ private:
     std::string frame_line_;
     uint64_t next_number_ = 0;
     std::size_t first_frame_line_bytes_ = 0;
+    bool streams_joined_ = false;  // a stream header came after a frame: no count from the size
 };
 
 class Y4mOutput final : public FrameOutput {

@@ -6,11 +6,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 #include "av_failure.h"
 #include "container_output.h"
 #include "media_error.h"
+#include "printable_text.h"
 
 namespace zanfor::media::container {
 
@@ -74,7 +76,7 @@ bool ContainerInput::read(Frame& frame) {
             session.decoder.send(nullptr, at_frame());
             continue;
         }
-        if (!session.demuxer.read(packet_, at_frame())) {
+        if (!read_packet()) {
             // The frames before the end are finished first, as for Y4M.
             if (const std::string early = take_input_error(); !early.empty()) {
                 early_end_ = session.demuxer.name() + ": frame " + std::to_string(video_packets_) +
@@ -86,8 +88,9 @@ bool ContainerInput::read(Frame& frame) {
         }
         if (packet_->stream_index == video) {
             session.decoder.send(packet_, at_frame());
-            av_packet_unref(packet_);
             ++video_packets_;
+            if (packet_->pos >= 0) after_video_packet_ = static_cast<uint64_t>(packet_->pos + packet_->size);
+            av_packet_unref(packet_);
         } else if (session.has_output) {
             AVPacket* copy = av_packet_alloc();
             if (copy == nullptr) throw MediaError(at_frame() + ": out of memory");
@@ -96,6 +99,24 @@ bool ContainerInput::read(Frame& frame) {
         } else {
             av_packet_unref(packet_);
         }
+    }
+}
+
+// Y4M streams joined with cat fail FFmpeg's reader at the second stream
+// header: named as what it is, in a file where it can be looked at.
+bool ContainerInput::read_packet() {
+    try {
+        return session_->demuxer.read(packet_, at_frame());
+    } catch (const MediaError&) {
+        InputFile& file = session_->demuxer.file();
+        if (std::strcmp(session_->demuxer.context()->iformat->name, "yuv4mpegpipe") != 0 || !file.positional()) throw;
+        std::string line(256, '\0');
+        line.resize(file.read_at(reinterpret_cast<uint8_t*>(line.data()), line.size(), after_video_packet_));
+        if (!line.starts_with("YUV4MPEG2 ")) throw;
+        line.resize(std::min(line.find('\n'), line.size()));
+        throw MediaError(session_->demuxer.name() + ": frame " + std::to_string(video_packets_) +
+                         ": a new Y4M stream header (" + printable(line) +
+                         "): joined streams cannot be written into one encoded video stream; write Y4M output");
     }
 }
 

@@ -37,6 +37,7 @@ public:
     std::optional<double> time_of_last_frame() const override { return last_time_; }
 
 private:
+    bool read_packet();
     void deliver(AVFrame* picture, Frame& frame);
     std::string at_frame() const;
 
@@ -46,6 +47,7 @@ private:
     uint64_t next_number_ = 0;
     bool input_ended_ = false;
     uint64_t video_packets_ = 0;
+    uint64_t after_video_packet_ = 0;  // where in the file the last video packet ended
     std::string early_end_;  // the input ended early: thrown after its last frame
     int pixel_format_ = -1;  // of the first frame; every frame must have it, and its size
     int width_ = 0;

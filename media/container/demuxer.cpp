@@ -37,7 +37,7 @@ std::string stream_list(const AVFormatContext* context) {
 
 }  // namespace
 
-Demuxer::Demuxer(InputFile& file) : name_(file.name()) {
+Demuxer::Demuxer(InputFile& file) : file_(file), name_(file.name()) {
     capture_av_log();
     context_ = avformat_alloc_context();
     if (context_ == nullptr) throw MediaError(name_ + ": out of memory");

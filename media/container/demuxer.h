@@ -28,12 +28,14 @@ public:
     AVStream* video() const;
     int video_index() const { return video_index_; }
     const std::string& name() const { return name_; }
+    InputFile& file() const { return file_; }
 
     // The next packet of any stream; false at the end of the input. Throws
     // MediaError for a read error, with what (naming the frame) first.
     bool read(AVPacket* packet, const std::string& what);
 
 private:
+    InputFile& file_;
     std::string name_;
     AVFormatContext* context_ = nullptr;
     AVIOContext* pipe_ = nullptr;  // our reader over a pipe; null for a named file

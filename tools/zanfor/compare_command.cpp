@@ -83,6 +83,7 @@ int run_compare(const Args& args) {
         const bool is_wanted = have_wanted && frame.number == wanted;
         if (!is_wanted && !judge_all) continue;
         complete_frame(frame);
+        if (frame.starts_stream) inspector.finish(ready);  // a joined stream: a new scene
         if (is_wanted) {
             shown = HeldPlane(frame.number, luma_plane(frame));
             found = true;

@@ -135,6 +135,7 @@ int run_enhance(const Args& args) {
     if (enhancer.judges_in_order()) {
         stages.judge = [&](Frame& frame) {
             complete_frame(frame);
+            if (frame.starts_stream) enhancer.start_new_scene();
             enhancer.judge(frame.number, luma_plane(frame), in.name());
         };
         stages.judged_all = [&] { enhancer.judged_all(); };

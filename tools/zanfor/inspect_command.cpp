@@ -70,6 +70,11 @@ int run_inspect(const Args& args) {
     };
     while (input->read(frame)) {
         complete_frame(frame);
+        if (frame.starts_stream) {
+            // A joined stream: the earlier frames' reports are ready, and a new scene starts.
+            inspector.finish(ready);
+            print_ready();
+        }
         inspector.push(frame.number, luma_plane(frame), in.name(), ready);
         print_ready();
     }

@@ -56,6 +56,14 @@ void StreamEnhancer::judged_all() {
     all_judged_ = true;
 }
 
+void StreamEnhancer::start_new_scene() {
+    if (stream_ == nullptr) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // Pushing after the end starts a new scene.
+    zanfor_stream_finish(stream_);
+    take_ready_plans();
+}
+
 void StreamEnhancer::enhance(uint64_t frame, const ZanforPlane& luma, const std::string& source) {
     if (stream_ == nullptr) {
         // A stream of one frame: its plan is the frame's own.

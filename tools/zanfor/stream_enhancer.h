@@ -41,6 +41,11 @@ public:
     // still waiting for later frames are made.
     void judged_all();
 
+    // In input order, before judging the first frame of a stream joined to
+    // the one before: the frames before it get their plans, and it starts
+    // a new scene.
+    void start_new_scene();
+
     // Any thread, after judge when judges_in_order(); waits for the frame's
     // plan. Throws like judge.
     void enhance(uint64_t frame, const ZanforPlane& luma, const std::string& source);
