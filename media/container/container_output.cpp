@@ -13,9 +13,22 @@ extern "C" {
 namespace zanfor::media::container {
 namespace {
 
-const AVOutputFormat* muxer_named(const std::string& name, const std::string& output) {
-    const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr);
-    if (format == nullptr) throw MediaError(output + ": this FFmpeg cannot write " + name);
+// The muxer asked for, or for an output named without an extension the
+// input's own: by the input file's extension, else by the demuxer's name.
+const AVOutputFormat* muxer_for(const std::string& name, const Demuxer& input, const std::string& output) {
+    const AVOutputFormat* format = nullptr;
+    if (!name.empty()) {
+        format = av_guess_format(name.c_str(), nullptr, nullptr);
+    } else {
+        format = av_guess_format(nullptr, input.name().c_str(), nullptr);
+        if (format == nullptr) {
+            const std::string demuxer = input.context()->iformat->name;
+            format = av_guess_format(demuxer.substr(0, demuxer.find(',')).c_str(), nullptr, nullptr);
+        }
+    }
+    if (format == nullptr)
+        throw MediaError(output + ": this FFmpeg cannot write " + (name.empty() ? "the input's container" : name) +
+                         "; name a container with -f");
     return format;
 }
 
@@ -24,7 +37,7 @@ const AVOutputFormat* muxer_named(const std::string& name, const std::string& ou
 ContainerOutput::ContainerOutput(std::shared_ptr<Session> session, OutputFile& file)
     : session_(std::move(session)),
       file_(file),
-      muxer_(file, muxer_named(session_->request.muxer, file.name()), session_->demuxer.context(),
+      muxer_(file, muxer_for(session_->request.muxer, session_->demuxer, file.name()), session_->demuxer.context(),
              session_->demuxer.video_index()) {
     codec_ = chosen_encoder(session_->request.encoder, session_->demuxer.video(), muxer_.format(), file_.name());
     packet_ = av_packet_alloc();

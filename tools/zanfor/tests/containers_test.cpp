@@ -257,6 +257,13 @@ TEST_F(Containers, WritesANamedContainerIntoAPipe) {
         EXPECT_NE(run.out.find("stream|codec_type=video|nb_read_frames=20\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("stream|codec_type=audio|nb_read_frames=3"), std::string::npos) << run.out;
     }
+    // From a pipe to a pipe, or to a name without an extension: the input's container.
+    ffmpeg("-i in.mp4 -c copy in.mkv");
+    const RunResult piped = shell("cat in.mkv | " + quoted(zanfor_program()) +
+                                  " enhance -q - - | ffprobe -v error -show_entries format=format_name -of csv -");
+    EXPECT_EQ(piped.out, "format,\"matroska,webm\"\n") << piped.err;
+    ASSERT_EQ(zanfor("enhance -q in.mkv plain").status, 0);
+    EXPECT_EQ(probe("plain", "-show_entries format=format_name"), "format|format_name=matroska,webm\n");
 }
 
 struct Refusal {
