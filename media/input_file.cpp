@@ -130,6 +130,23 @@ std::span<const uint8_t> InputFile::peek(std::size_t n) {
     return {buffer_.data() + begin_, available < n ? available : n};
 }
 
+std::size_t InputFile::read_some(uint8_t* out, std::size_t n) {
+    if (begin_ == end_ && !eof_) {
+        for (;;) {
+            wait_for_input();
+            const ssize_t got = ::read(fd_, out, n);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw MediaError(name_ + ": read error: " + std::strerror(errno));
+            }
+            if (got == 0) eof_ = true;
+            offset_ += static_cast<std::size_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+    }
+    return read(out, n < end_ - begin_ ? n : end_ - begin_);
+}
+
 std::size_t InputFile::read(uint8_t* out, std::size_t n) {
     const std::size_t buffered = end_ - begin_ < n ? end_ - begin_ : n;
     std::memcpy(out, buffer_.data() + begin_, buffered);

@@ -50,6 +50,11 @@ public:
     std::span<const uint8_t> peek(std::size_t n);
     // Reads up to n bytes into out; fewer only at the end of the input.
     std::size_t read(uint8_t* out, std::size_t n);
+    // Reads what is there, at most n bytes: what is buffered, or else one
+    // read of the input (waiting for it, as read does); 0 only at the end.
+    // For readers that parse as bytes come, so that a live pipe is not
+    // held until a whole buffer has arrived.
+    std::size_t read_some(uint8_t* out, std::size_t n);
     // Consumes the bytes up to and including the next '\n' into line.
     enum class Line { kComplete, kEnd, kUnterminated, kTooLong };
     Line read_line(std::string& line, std::size_t max_length);

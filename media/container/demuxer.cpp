@@ -16,7 +16,7 @@ constexpr int kPipeBufferBytes = 1 << 20;
 extern "C" int read_pipe(void* opaque, uint8_t* buffer, int size) {
     auto* file = static_cast<InputFile*>(opaque);
     try {
-        const std::size_t got = file->read(buffer, static_cast<std::size_t>(size));
+        const std::size_t got = file->read_some(buffer, static_cast<std::size_t>(size));
         return got == 0 ? AVERROR_EOF : static_cast<int>(got);
     } catch (...) {
         return AVERROR(EIO);

@@ -4,6 +4,9 @@
 // stream but the video comes out packet for packet; the video keeps its
 // timestamps and tags, and with a lossless encoder its luma is the stream
 // layer's and its chroma the input's.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "cli_harness.h"
@@ -264,6 +267,29 @@ TEST_F(Containers, WritesANamedContainerIntoAPipe) {
     EXPECT_EQ(piped.out, "format,\"matroska,webm\"\n") << piped.err;
     ASSERT_EQ(zanfor("enhance -q in.mkv plain").status, 0);
     EXPECT_EQ(probe("plain", "-show_entries format=format_name"), "format|format_name=matroska,webm\n");
+}
+
+// Stopped while it writes, the run leaves no output file: the film arrives
+// through a FIFO that is then held open, so the input never ends, and the
+// tool is stopped.
+TEST_F(Containers, InterruptedRunLeavesNoFile) {
+    make_clip("in.mkv", "libx264", "aac", "", true);
+    const std::string holds_output =
+        "ls -l /proc/$pid/fd 2>/dev/null | grep -qF -e \"$PWD/#\" -e \"$PWD/.out.mkv.zanfor-\"";
+    // (A background job of a shell script ignores SIGINT, so SIGTERM stands for an interrupt.)
+    for (const auto& [signal, status] : {std::pair{"TERM", 143}, std::pair{"KILL", 137}}) {
+        SCOPED_TRACE(signal);
+        // No handler runs on SIGKILL: only an unnamed file leaves nothing.
+        const int unnamed = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (unnamed >= 0) ::close(unnamed);
+        if (std::string(signal) == "KILL" && unnamed < 0) continue;
+        const RunResult run = shell("rm -f stream; mkfifo stream && (" + quoted(zanfor_program()) +
+                                    " enhance -q stream out.mkv & pid=$!; exec 3<>stream; cat in.mkv >&3; for i in $(seq 200); do " + holds_output +
+                                    " && break; sleep 0.05; done; " + holds_output + " && echo writing; kill -" +
+                                    signal + " $pid; wait $pid; echo status $?)");
+        EXPECT_EQ(run.out, "writing\nstatus " + std::to_string(status) + "\n") << run.err;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"in.mkv", "metadata.txt", "stream", "subtitles.srt"}));
+    }
 }
 
 struct Refusal {
