@@ -4,7 +4,9 @@
 # once with ffmpeg from lavfi sources, with temporal noise so that the
 # encoder works as on camera footage), enhanced and encoded again:
 #   - zanfor enhance in.mp4 out.mp4 against ffmpeg re-encoding the video with
-#     the same encoder, quality and preset and copying the audio;
+#     the same encoder, quality and preset and copying the audio (and at
+#     strength 0, which leaves the picture as it is: the enhanced picture,
+#     with more contrast, takes the encoder longer);
 #   - the same through a pipe of Y4M (ffmpeg | zanfor | ffmpeg, the audio
 #     mapped back from the input), against cat in zanfor's place;
 #   - zanfor inspect against ffmpeg decoding to nothing;
@@ -38,7 +40,8 @@ run_group() {
 uptime
 run_group encode \
     -n "ffmpeg re-encode" "ffmpeg -v error -nostdin -y -i $film $x264 -c:a copy $out.mp4" \
-    -n "zanfor enhance" "$zanfor enhance -q $film $out.mp4"
+    -n "zanfor enhance" "$zanfor enhance -q $film $out.mp4" \
+    -n "zanfor enhance --strength 0" "$zanfor enhance -q --strength 0 $film $out.mp4"
 run_group pipe \
     -n "ffmpeg | cat | ffmpeg" \
     "ffmpeg -v error -nostdin -i $film -f yuv4mpegpipe - | cat | ffmpeg -v error -nostdin -y -f yuv4mpegpipe -i - -i $film -map 0:v -map 1:a $x264 -c:a copy $out.mp4" \
