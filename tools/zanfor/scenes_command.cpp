@@ -82,6 +82,11 @@ int run_scenes(const Args& args) {
     ZanforFramePlan plan;
     while (input->read(frame)) {
         complete_frame(frame);
+        // A Y4M stream joined to the one before starts a scene of its own.
+        if (frame.starts_stream) {
+            zanfor_stream_finish(stream.get());
+            while (zanfor_stream_pop(stream.get(), &plan) == 0) print_split(plan, planned++, every_frame, json);
+        }
         const ZanforPlane plane = zanfor_plane_8bit(frame.luma(), frame.luma_stride(), frame.width, frame.height);
         if (zanfor_stream_push(stream.get(), &plane) != 0)
             throw ToolError(in.name() + ": frame " + std::to_string(frame.number) + ": the library refused the frame");
