@@ -33,12 +33,7 @@ std::optional<LumaLayout> luma_layout(int pixel_format, std::string& why) {
         why = name + " video, whose luma is not a plane of its own (convert it, for example with ffmpeg -pix_fmt yuv420p)";
         return std::nullopt;
     }
-    if (luma.depth != 8) {
-        why = name + " video: samples of more than 8 bits are not yet taken by the stream layer (convert it, for "
-                     "example with ffmpeg -pix_fmt yuv420p)";
-        return std::nullopt;
-    }
-    return LumaLayout{static_cast<uint32_t>(luma.depth), bytes, luma.shift + luma.depth == 16 && luma.shift > 0};
+    return LumaLayout{static_cast<uint32_t>(luma.depth), bytes, luma.shift > 0};
 }
 
 ContainerInput::ContainerInput(std::shared_ptr<Session> session) : session_(std::move(session)) {

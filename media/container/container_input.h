@@ -21,7 +21,7 @@ struct LumaLayout {
     bool high_aligned = false;
 };
 // Null, with why set, for a format without such a plane (RGB, packed YUV,
-// palettes, big-endian words, samples the stream layer does not take yet).
+// palettes, big-endian words, more than 16 bits).
 std::optional<LumaLayout> luma_layout(int pixel_format, std::string& why);
 
 class ContainerInput final : public FrameInput {

@@ -115,6 +115,11 @@ void ContainerOutput::write(Frame& frame) {
         any_pts_ = true;
         picture->pts = pts;
         picture->pict_type = AV_PICTURE_TYPE_NONE;
+        // A full-range format's twin of the same layout, where the encoder takes only that.
+        if (picture->format != encoder_->context()->pix_fmt) {
+            picture->format = encoder_->context()->pix_fmt;
+            picture->color_range = AVCOL_RANGE_JPEG;
+        }
         encoder_->send(picture, what);
         av_frame_free(&picture);
         write_encoded_packets(what);

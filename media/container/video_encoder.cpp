@@ -42,6 +42,28 @@ bool sets_rate(const EncoderRequest& request) {
     return false;
 }
 
+// The full-range ("J") formats and their twins of the same layout, which
+// take the range as a tag instead: what an encoder without the first gets.
+struct Twin {
+    AVPixelFormat full_range, same_layout;
+};
+constexpr std::array<Twin, 5> kTwins{{
+    {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P},
+    {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+    {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P},
+    {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+    {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P},
+}};
+
+// The frame's format if the encoder takes it, else its twin if it takes
+// that; AV_PIX_FMT_NONE otherwise.
+AVPixelFormat encoded_format(const AVCodec* codec, int format) {
+    if (takes_pixel_format(codec, format)) return static_cast<AVPixelFormat>(format);
+    for (const Twin& twin : kTwins)
+        if (twin.full_range == format && takes_pixel_format(codec, twin.same_layout)) return twin.same_layout;
+    return AV_PIX_FMT_NONE;
+}
+
 }  // namespace
 
 const AVCodec* chosen_encoder(const EncoderRequest& request, const AVStream* input, const AVOutputFormat* muxer,
@@ -64,7 +86,8 @@ const AVCodec* chosen_encoder(const EncoderRequest& request, const AVStream* inp
 VideoEncoder::VideoEncoder(const AVCodec* codec, const EncoderRequest& request, const AVStream* input,
                            const AVFrame* first, const AVOutputFormat* muxer, const std::string& output) {
     const std::string encoder = codec->name;
-    if (!takes_pixel_format(codec, first->format)) {
+    const AVPixelFormat format = encoded_format(codec, first->format);
+    if (format == AV_PIX_FMT_NONE) {
         throw MediaError(output + ": " + encoder + " cannot encode " +
                          av_get_pix_fmt_name(static_cast<AVPixelFormat>(first->format)) +
                          " video, which is kept as it is; choose an encoder with --codec (" + encoder + " takes " +
@@ -80,14 +103,14 @@ VideoEncoder::VideoEncoder(const AVCodec* codec, const EncoderRequest& request, 
     if (context_ == nullptr) throw MediaError(output + ": out of memory");
     context_->width = first->width;
     context_->height = first->height;
-    context_->pix_fmt = static_cast<AVPixelFormat>(first->format);
+    context_->pix_fmt = format;
     context_->sample_aspect_ratio = first->sample_aspect_ratio;
     context_->time_base = input->time_base;
     context_->framerate = input->avg_frame_rate.num > 0 ? input->avg_frame_rate : input->r_frame_rate;
     context_->color_primaries = first->color_primaries;
     context_->color_trc = first->color_trc;
     context_->colorspace = first->colorspace;
-    context_->color_range = first->color_range;
+    context_->color_range = format != first->format ? AVCOL_RANGE_JPEG : first->color_range;
     context_->chroma_sample_location = first->chroma_location;
     context_->field_order = input->codecpar->field_order;
     context_->thread_count = 0;

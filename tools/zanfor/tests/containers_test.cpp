@@ -52,7 +52,8 @@ protected:
     // A clip of 20 frames (VFR unless constant) with a sine track, and
     // subtitles, chapters and metadata where named.
     void make_clip(const std::string& name, const std::string& video, const std::string& audio,
-                   const std::string& subtitles, bool constant_rate = false, const std::string& size = "192x144") const {
+                   const std::string& subtitles, bool constant_rate = false, const std::string& size = "192x144",
+                   const std::string& pixel_format = "yuv420p") const {
         std::string args = "-f lavfi -i testsrc2=size=" + size + ":rate=25:duration=0.8 -f lavfi -i sine=duration=0.8 ";
         if (!subtitles.empty()) args += "-i subtitles.srt ";
         args += "-i metadata.txt -map 0 -map 1 ";
@@ -61,13 +62,14 @@ protected:
         args += "-map_metadata " + meta + " -map_chapters " + meta + " ";
         // Frames 4, 8, 12, ... come a frame late: a variable frame rate.
         if (!constant_rate) args += "-vf \"setpts='(N+floor(N/4))/25/TB'\" -fps_mode vfr ";
-        args += "-c:v " + video + " -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace bt709 ";
+        args += "-c:v " + video + " -pix_fmt " + pixel_format + " -color_primaries bt709 -color_trc bt709 -colorspace bt709 ";
         args += "-c:a " + audio + " -metadata:s:a language=fra " + name;
         ffmpeg(args);
     }
     // The decoded video as raw 4:2:0 planes.
-    Bytes decoded(const std::string& file) const {
-        ffmpeg("-i " + file + " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p " + file + ".yuv");
+    Bytes decoded(const std::string& file, const std::string& pixel_format = "yuv420p") const {
+        ffmpeg("-i " + file + " -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt " + pixel_format + " " + file +
+               ".yuv");
         return read_file(path(file + ".yuv"));
     }
 };
@@ -172,17 +174,33 @@ INSTANTIATE_TEST_SUITE_P(
 // With a lossless encoder the output's frames are the stream layer's
 // enhancement of the decoded input's, luma for luma, with its chroma.
 TEST_F(Containers, LosslessEncodersGiveTheStreamLayersLuma) {
+    // Tagged limited range (tv) as x264 writes by default, full range, and
+    // 10-bit samples without a range tag (taken as limited, as players do).
     make_clip("in.mkv", "libx264", "aac", "", true, "352x288");
     make_clip("in.mp4", "libx264", "aac", "", false, "352x288");
+    make_clip("full.mkv", "libx264 -color_range pc", "aac", "", true, "352x288");
+    make_clip("deep.mkv", "ffv1", "aac", "", true, "352x288", "yuv420p10le");
+    Samples limited, full, deep;
+    limited.range = ZANFOR_RANGE_LIMITED;
+    deep.range = ZANFOR_RANGE_LIMITED;
+    deep.bits = 10;
     struct Run {
         std::string in, out, options;
+        Samples samples;
+        std::string pixel_format = "yuv420p";
     };
-    for (const Run& run : {Run{"in.mkv", "out.mkv", "--codec ffv1"}, Run{"in.mp4", "out.mp4", "--encoder-option qp=0"},
-                           Run{"in.mp4", "ffv1.mkv", "--codec ffv1 --threads 1"}}) {
+    for (const Run& run : {Run{"in.mkv", "out.mkv", "--codec ffv1", limited},
+                           Run{"in.mp4", "out.mp4", "--encoder-option qp=0", limited},
+                           Run{"in.mp4", "ffv1.mkv", "--codec ffv1 --threads 1", limited},
+                           Run{"in.mkv", "forced.mkv", "--codec ffv1 --range full", full},
+                           // Read back as full range, so that ffmpeg does not convert the range.
+                           Run{"full.mkv", "full_out.mkv", "--codec ffv1", full, "yuvj420p"},
+                           Run{"deep.mkv", "deep_out.mkv", "--codec ffv1", deep, "yuv420p10le"}}) {
         SCOPED_TRACE(run.in + " " + run.out + " " + run.options);
         const RunResult result = zanfor("enhance -q " + run.in + " " + run.out + " " + run.options);
         ASSERT_EQ(result.status, 0) << result.err;
-        expect_enhanced_video(decoded(run.in), decoded(run.out), false, 352, 288, "420", 2, 5);
+        expect_enhanced_video(decoded(run.in, run.pixel_format), decoded(run.out, run.pixel_format), false, 352, 288,
+                              "420", 2, 5, run.samples);
     }
     // Y4M read by FFmpeg into a container: the same bytes as the tool's own reader gives.
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 F25:1 C420jpeg", 176, 144, "420", 3, 5));
@@ -193,7 +211,7 @@ TEST_F(Containers, LosslessEncodersGiveTheStreamLayersLuma) {
     for (std::size_t at = 0; at < planes.size(); at += 176 * 144 * 3 / 2)
         planes.erase(planes.begin() + static_cast<std::ptrdiff_t>(at),
                      std::find(planes.begin() + static_cast<std::ptrdiff_t>(at), planes.end(), '\n') + 1);
-    expect_enhanced_video(planes, decoded("y4m.mkv"), false, 176, 144, "420", 1, 8);
+    expect_enhanced_video(planes, decoded("y4m.mkv"), false, 176, 144, "420", 1, 8, limited);
 }
 
 TEST_F(Containers, TheSameBytesForAnyNumberOfThreads) {
