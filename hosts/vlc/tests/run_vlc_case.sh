@@ -7,7 +7,11 @@
 # Makes a Y4M clip (CLIP: 420, 422, 444 or mono, optionally followed by
 # "letterbox"), has cvlc transcode it to raw VCODEC in AVI through
 # vfilter=VFILTER, then checks every output frame in the output LAYOUT
-# against EXPECTED, host_frames' expectation: "MODE STRENGTH" for the
+# against EXPECTED (VCODEC "play": cvlc plays the clip through
+# --video-filter=VFILTER instead, and the log is checked; VCODEC "offset":
+# the 4:2:0 clip is given to VLC as Matroska cropping its first 16 columns,
+# so that the filter's pictures have a visible x offset, and played to
+# VLC's YUV output, which writes the visible pictures; see below), host_frames' expectation: "MODE STRENGTH" for the
 # library's result ("0 0": the frame unchanged), or "MODE STRENGTH SMOOTH
 # AREA EDGES" for what one stream with those settings gives. MESSAGE, unless it is "-", is a text
 # that every warning and error of the module must name (at least one, and
@@ -18,7 +22,8 @@
 # which a chain option may override), so that the library's bytes are what
 # to expect.
 #
-# Environment: HOST_FRAMES (the checker), CVLC, for playback optionally
+# Environment: HOST_FRAMES (the checker), CVLC, for VCODEC offset
+# CROPPED_MATROSKA (the clip's writer), for playback optionally
 # LUA_INTF and PLAYED_LOG (see below), and either VLC_MODULE and
 # ZANFOR_LIBRARY (the build's files) or INSTALLED_LIBDIR (an installed
 # <prefix>/<libdir>, copied with its layout: the module must find the
@@ -49,6 +54,17 @@ else
     library_path=$work/lib
 fi
 "$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
+# The frames to check the output against, and the output.
+visible=$work/in.y4m output=$work/home/out.avi
+if [ "$vcodec" = offset ]; then
+    # VLC's YUV output moves each row's start by the x offset times the
+    # visible width over the visible height, so the visible picture must be
+    # square for it to write exactly that picture.
+    [ "$(( ${size%x*} - 16 ))" = "${size#*x}" ] || {
+        echo "offset: WIDTHxHEIGHT must be 16 columns wider than high" >&2; exit 2; }
+    visible=$work/visible.y4m output=$work/home/out.y4m
+    "$CROPPED_MATROSKA" "$work/in.y4m" 16 "$work/in.mkv" "$visible"
+fi
 chmod -R a+rX "$work"
 
 as_user=()
@@ -71,6 +87,9 @@ if [ "$vcodec" = play ]; then
         chmod -R a+rX "$work/home/.local"
         route+=(--extraintf=luaintf --lua-intf=zanfor_test --rate=0.2)
     fi
+elif [ "$vcodec" = offset ]; then
+    route=(--no-video-title-show --vout=yuv "--yuv-file=$output" --yuv-yuv4mpeg2
+        --no-drop-late-frames --no-skip-frames "--video-filter=$vfilter" "$work/in.mkv")
 else
     route=("$work/in.y4m"
         --sout "#transcode{vcodec=$vcodec,vfilter=$vfilter}:std{access=file,mux=avi,dst=$work/home/out.avi}")
@@ -82,7 +101,7 @@ status=0
     LD_LIBRARY_PATH="$library_path" "$CVLC" -I dummy --no-plugins-cache --verbose=1 --zanfor-range=full "$@" \
     "${route[@]}" vlc://quit) \
     </dev/null >"$work/vlc.log" 2>&1 || status=$?
-if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$work/home/out.avi" ]; }; then
+if [ "$status" != 0 ] || { [ "$vcodec" != play ] && [ ! -s "$output" ]; }; then
     cat "$work/vlc.log"
     echo "cvlc failed (status $status; 124: did not end within 60 s) or wrote nothing" >&2
     exit 1
@@ -106,5 +125,8 @@ if [ "$vcodec" = play ]; then
     echo "played through the module: mode ${expected[0]}, strength ${expected[1]}"
     exit 0
 fi
-# The encoder drops the last frame when the stream ends.
-"$HOST_FRAMES" check "$work/in.y4m" "$work/home/out.avi" "$layout" $((frames - 1)) - "${expected[@]}"
+# The encoder drops the last frame when the stream ends; the YUV output,
+# told to show every picture however late, writes them all.
+shown=$((frames - 1))
+[ "$vcodec" != offset ] || shown=$frames
+"$HOST_FRAMES" check "$visible" "$output" "$layout" "$shown" - "${expected[@]}"
