@@ -4,6 +4,8 @@
 // the library's; inspect shows the applied parameters, and in JSON the
 // frame's own beside them, the area inside bars and the scene cuts.
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +181,62 @@ TEST_F(CliTest, InspectShowsAppliedParametersAreaAndCuts) {
         return std::vector<std::string>{words.at(3), words.at(6), words.at(9), words.at(10)};
     };
     EXPECT_EQ(applied(3), applied(4));
+}
+
+// Each mode's plans for the frames, in order, from one stream.
+std::vector<ZanforFramePlan> stream_plans(std::vector<Bytes> frames, const ZanforStreamSettings& settings) {
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    std::vector<ZanforFramePlan> plans;
+    const auto pop_ready = [&] {
+        ZanforFramePlan plan;
+        while (zanfor_stream_pop(stream, &plan) == 0) plans.push_back(plan);
+    };
+    for (Bytes& f : frames) {
+        const ZanforPlane plane = zanfor_plane_8bit(f.data(), kWidth, kWidth, kHeight);
+        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
+        pop_ready();
+    }
+    zanfor_stream_finish(stream);
+    pop_ready();
+    zanfor_stream_free(stream);
+    return plans;
+}
+
+// inspect takes --lookahead as enhance and compare do (on by default): the
+// applied parameters it shows are those of the stream's plans with the
+// window asked for, centred or of earlier frames only.
+TEST_F(CliTest, InspectShowsTheAppliedParametersOfTheWindowAskedFor) {
+    const std::vector<Bytes> frames = clip_frames();
+    write_file(path("in.y4m"), as_y4m(frames));
+    std::vector<std::string> shown;
+    for (const auto& [option, lookahead] : std::vector<std::pair<std::string, ZanforLookahead>>{
+             {"--lookahead on", ZANFOR_LOOKAHEAD_ON}, {"", ZANFOR_LOOKAHEAD_ON}, {"--lookahead off", ZANFOR_LOOKAHEAD_OFF}}) {
+        SCOPED_TRACE(option);
+        const RunResult run = zanfor("inspect --range full in.y4m --json -q --strength 10 --smooth 5 " + option);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = split(run.out);
+        ASSERT_EQ(lines.size(), kFrames);
+        std::array<std::vector<ZanforFramePlan>, 2> plans;
+        for (const uint32_t mode : {1u, 2u})
+            plans[mode - 1] = stream_plans(frames, {mode, 10, 5, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
+                                                    ZANFOR_RANGE_AUTO, lookahead});
+        ASSERT_EQ(plans[0].size(), kFrames);
+        ASSERT_EQ(plans[1].size(), kFrames);
+        std::string applied_all;
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            const std::string applied = lines[f].substr(lines[f].find("\"applied\":"));
+            const std::string curve = applied.substr(applied.find("\"dark_curve\":"));
+            const std::string stretch = applied.substr(applied.find("\"black_stretch\":"));
+            EXPECT_EQ(field(curve, "threshold"), std::to_string(plans[0][f].applied.threshold_or_black)) << "frame " << f;
+            EXPECT_EQ(field(curve, "gain"), std::to_string(plans[0][f].applied.gain)) << "frame " << f;
+            EXPECT_EQ(field(stretch, "black_level"), std::to_string(plans[1][f].applied.threshold_or_black)) << "frame " << f;
+            EXPECT_EQ(field(stretch, "gain"), std::to_string(plans[1][f].applied.gain)) << "frame " << f;
+            applied_all += applied;
+        }
+        shown.push_back(applied_all);
+    }
+    EXPECT_EQ(shown[0], shown[1]) << "the look-ahead is not on by default";
+    EXPECT_NE(shown[0], shown[2]) << "the clip does not tell the windows apart";
 }
 
 }  // namespace
