@@ -27,7 +27,8 @@ const char* const kDemoUsage =
     "  compare-sS.png                   original, mode 1 and mode 2 of the middle frame\n"
     "and prints the time each frame took in each mode and strength.\n"
     "\n"
-    "  --frames N        length of the scene (default 25: 1 s at 25 frames/s)\n";
+    "  --frames N        length of the scene (default 25: 1 s at 25 frames/s)\n"
+    "  -q, --quiet       print nothing (the files are written all the same)\n";
 
 namespace {
 
@@ -99,7 +100,8 @@ void print_timings(const std::vector<Setting>& settings) {
 }  // namespace
 
 int run_demo(const Args& args) {
-    const Arguments arguments = parse_arguments(args, {"frames"}, {"help"});
+    const Arguments arguments = parse_arguments(args, {"frames"}, {"quiet", "help"});
+    const bool quiet = arguments.has("quiet");
     if (arguments.has("help")) {
         std::fputs(kDemoUsage, stdout);
         return kExitOk;
@@ -115,7 +117,8 @@ int run_demo(const Args& args) {
     if (error) throw ToolError(folder.string() + ": cannot create the folder: " + error.message());
 
     const auto count = static_cast<uint32_t>(frame_count);
-    std::printf("zanfor demo: a dark %ux%u scene of %u frames (%.1f s at %u frames/s)\n", kDemoGeometry.width,
+    if (!quiet)
+        std::printf("zanfor demo: a dark %ux%u scene of %u frames (%.1f s at %u frames/s)\n", kDemoGeometry.width,
                 kDemoGeometry.height, count, static_cast<double>(count) / kDemoFramesPerSecond, kDemoFramesPerSecond);
     std::vector<std::vector<uint8_t>> scene(count, std::vector<uint8_t>(kDemoGeometry.frame_bytes()));
     for (uint32_t i = 0; i < count; ++i) draw_demo_frame(i, count, scene[i].data());
@@ -144,6 +147,7 @@ int run_demo(const Args& args) {
         pictures.push_back(name);
     }
 
+    if (quiet) return kExitOk;
     print_timings(settings);
 
     const std::filesystem::path shown = std::filesystem::absolute(folder, error).lexically_normal();

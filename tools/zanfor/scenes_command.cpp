@@ -4,6 +4,8 @@
 // the plan of that frame or any later one, so `zanfor enhance --frames A:B`
 // over the chunks between consecutive split points, joined in order, gives
 // the bytes of one whole run with the same options.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "progress.h"
 #include "stream_options.h"
 #include "tool_error.h"
 
@@ -26,6 +29,7 @@ const char* const kScenesUsage =
     "--active-area full, which judge every frame alone, every frame is one.\n"
     "\n"
     "  --json            one JSON object per line: {\"frame\": N, \"scene_cut\": BOOL}\n"
+    "  -q, --quiet       no progress line\n"
     "  --mode MODE       as for enhance (the default: black-stretch)\n"
     "  --strength S      as for enhance (default 5)\n"
     "  --size WxH        read IN as raw YUV of this size\n"
@@ -54,7 +58,7 @@ void print_split(const ZanforFramePlan& plan, uint64_t frame, bool every_frame, 
 int run_scenes(const Args& args) {
     std::set<std::string> value_options{"mode", "strength", "size", "format"};
     value_options.merge(stream_option_names());
-    const Arguments arguments = parse_arguments(args, value_options, {"json", "help"});
+    const Arguments arguments = parse_arguments(args, value_options, {"json", "quiet", "help"});
     if (arguments.has("help")) {
         std::fputs(kScenesUsage, stdout);
         return kExitOk;
@@ -80,7 +84,11 @@ int run_scenes(const Args& args) {
     // Plans come out in frame order, with look-ahead some frames late.
     uint64_t planned = 0;
     ZanforFramePlan plan;
+    // The lines on a terminal would be broken up by the progress line.
+    ProgressLine progress(!arguments.has("quiet") && ::isatty(STDOUT_FILENO) != 1);
+    uint64_t done = 0;
     while (input->read(frame)) {
+        progress.update(++done, input->frame_count());
         complete_frame(frame);
         // A Y4M stream joined to the one before starts a scene of its own.
         if (frame.starts_stream) {
@@ -94,6 +102,7 @@ int run_scenes(const Args& args) {
     }
     zanfor_stream_finish(stream.get());
     while (zanfor_stream_pop(stream.get(), &plan) == 0) print_split(plan, planned++, every_frame, json);
+    progress.finish();
     if (std::fflush(stdout) != 0) throw ToolError("standard output: cannot write the split points");
     return kExitOk;
 }

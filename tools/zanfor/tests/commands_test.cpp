@@ -140,3 +140,25 @@ TEST_F(CliTest, HelpAndVersion) {
 
 }  // namespace
 }  // namespace cli_test
+
+namespace cli_test {
+namespace {
+
+// Every command takes -q; demo then prints nothing but writes its files.
+TEST_F(CliTest, EveryCommandIsQuietOnRequest) {
+    write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144 F25:1 C420jpeg", 176, 144, "420", 2, 3));
+    for (const std::string command : {"enhance -q in.y4m out.y4m", "inspect -q in.y4m", "scenes -q in.y4m",
+                                      "compare -q in.y4m out.png", "demo -q demo --frames 2"}) {
+        SCOPED_TRACE(command);
+        const RunResult run = zanfor(command);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        if (command.starts_with("demo")) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(path("demo/compare-s6.png")));
+}
+
+}  // namespace
+}  // namespace cli_test
