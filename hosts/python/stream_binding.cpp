@@ -93,7 +93,9 @@ private:
                 const std::lock_guard<std::mutex> turn(lock_);
                 if (zanfor_stream_pop(stream_.get(), &plan) != 0) break;
             }
-            const auto [plane, frame] = held_.front();
+            // Named copies: Clang before 16 cannot capture structured bindings in a lambda.
+            const py::object plane = held_.front().first;
+            const FrameArguments frame = held_.front().second;
             held_.pop_front();
             const int status =
                 unlocked_on_plane(plane, Access::write, Taker::stream, frame.bits, [&](const PlaneArgument &luma) {
