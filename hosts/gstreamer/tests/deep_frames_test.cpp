@@ -28,7 +28,7 @@ using Bytes = std::vector<uint8_t>;
 struct Pushed {
     const std::vector<Bytes> *buffers;
     std::size_t next = 0;
-    GstBufferFlags flags = static_cast<GstBufferFlags>(0);  // on every buffer
+    guint flags = 0;  // on every buffer: a set of GstBufferFlags, which no one enumerator holds
 };
 
 void push_next(GstAppSrc *src, guint, gpointer user_data) {
@@ -49,7 +49,7 @@ void push_next(GstAppSrc *src, guint, gpointer user_data) {
 // The buffers through appsrc caps=CAPS ! zanforenhance PROPERTIES ! appsink;
 // the luma of each picture that came out.
 PipelineRun through_element(const std::vector<Bytes> &buffers, const std::string &caps,
-                            const std::string &properties, GstBufferFlags flags = static_cast<GstBufferFlags>(0)) {
+                            const std::string &properties, guint flags = 0) {
     Pushed state{&buffers, 0, flags};
     return run_pipeline("appsrc name=src format=time caps=\"" + caps + "\" ! zanforenhance " + properties +
                             " ! appsink name=out",
@@ -63,7 +63,7 @@ PipelineRun through_element(const std::vector<Bytes> &buffers, const std::string
 }
 
 std::vector<Bytes> luma_out(const std::vector<Bytes> &buffers, const std::string &caps, const std::string &properties,
-                            GstBufferFlags flags = static_cast<GstBufferFlags>(0)) {
+                            guint flags = 0) {
     const PipelineRun run = through_element(buffers, caps, properties, flags);
     EXPECT_TRUE(run.reached_eos) << run.error;
     std::vector<Bytes> luma;
@@ -237,7 +237,7 @@ TEST(ZanforEnhanceInterlace, FieldSwappedPictureGetsTheSameMap) {
     ASSERT_EQ(b.size(), 1u);
     EXPECT_TRUE(swap_fields(a[0]) == b[0]) << "the two field orders were judged differently";
     // Mixed: the buffer's flag says which pictures are interlaced.
-    const auto flagged = static_cast<GstBufferFlags>(GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF);
+    const guint flagged = GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF;
     const auto m = luma_out({picture}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
     const auto n = luma_out({swapped}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
     ASSERT_EQ(m.size(), 1u);
