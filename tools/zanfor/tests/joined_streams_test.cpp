@@ -103,7 +103,9 @@ TEST_F(JoinedStreams, RefusalsNameTheHeader) {
                   std::string::npos)
             << run.err;
     }
-    EXPECT_EQ(listing(), (std::vector<std::string>{"ab.y4m", "bad.y4m", "empty.y4m"}));
+    std::vector<std::string> fixtures{"bad.y4m", "empty.y4m"};
+    if (zanfor::media::container::available()) fixtures.insert(fixtures.begin(), "ab.y4m");
+    EXPECT_EQ(listing(), fixtures);
 }
 
 }  // namespace
