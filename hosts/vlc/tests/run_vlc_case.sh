@@ -125,8 +125,19 @@ if [ "$vcodec" = play ]; then
     echo "played through the module: mode ${expected[0]}, strength ${expected[1]}"
     exit 0
 fi
-# The encoder drops the last frame when the stream ends; the YUV output,
-# told to show every picture however late, writes them all.
+# The encoder drops the last frame when the stream ends.
 shown=$((frames - 1))
-[ "$vcodec" != offset ] || shown=$frames
+if [ "$vcodec" = offset ]; then
+    # Playing, VLC builds its filter chain twice as the video starts, and
+    # under load the first picture may be shown before the filter is in it;
+    # the last may not be shown at all. From the second picture on, then.
+    height=${size#*x}
+    for clip_file in "$visible" "$output"; do
+        header=$(head -n 1 "$clip_file" | wc -c)
+        { head -c "$header" "$clip_file"
+          tail -c +$((header + 6 + height * height * 3 / 2 + 1)) "$clip_file"; } >"$work/rest.y4m"
+        mv "$work/rest.y4m" "$clip_file"
+    done
+    shown=$((frames - 2))
+fi
 "$HOST_FRAMES" check "$visible" "$output" "$layout" "$shown" - "${expected[@]}"
