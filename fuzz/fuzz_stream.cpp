@@ -442,12 +442,6 @@ private:
     }
 
     void judge_and_apply(const FrameSpec& f, bool together) {
-        // With plans still pending from a time with look-ahead, plan_frame
-        // hands out the oldest of them, for an earlier frame, and
-        // process_frame applies that plan to this frame (refused when the
-        // sizes differ). The two calls are then made apart, so that what
-        // failed is known.
-        if (pending_ > 0) together = false;
         place(f);
         ZanforFramePlan plan;
         snapshot();
@@ -460,7 +454,10 @@ private:
             status = zanfor_stream_plan_frame(stream_, &frame_.plane, &plan);
             if (status == 0) expect_unchanged("a plan call wrote into the frame");
         }
-        check_status(status, frame_, judged);
+        // While plans from a time with look-ahead wait to be popped, no
+        // frame is planned alone: its plan would not be the one handed out.
+        if (pending_ > 0 && status == 0) fail("a frame was planned alone while earlier plans waited", operation_);
+        check_status(status, frame_, judged && pending_ == 0);
         record(status, status == 0 ? &plan : nullptr);
         if (status != 0) {
             expect_unchanged("a refused call wrote");
@@ -468,9 +465,7 @@ private:
         }
         plan_ = plan;
         have_plan_ = true;
-        // With plans still pending from a time with look-ahead, the plan
-        // handed out is the oldest of those, for an earlier frame.
-        if (pending_ == 0) check_plan(plan);
+        check_plan(plan);
         if (together) {
             check_apply(plan);
         } else {

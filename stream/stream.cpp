@@ -332,7 +332,10 @@ uint32_t zanfor_stream_delay(const ZanforStream* stream) {
 }
 
 int zanfor_stream_plan_frame(ZanforStream* stream, const ZanforPlane* plane, ZanforFramePlan* plan) {
-    if (stream == nullptr || plan == nullptr || zanfor_stream_delay(stream) != 0) return 1;
+    // The plan handed out must be this frame's: none while earlier frames'
+    // plans still wait to be popped (look-ahead was on until now).
+    if (stream == nullptr || plan == nullptr || zanfor_stream_delay(stream) != 0 || stream->plans.size() != 0)
+        return 1;
     if (zanfor_stream_push(stream, plane) != 0) return 1;
     return zanfor_stream_pop(stream, plan);
 }

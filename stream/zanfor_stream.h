@@ -358,8 +358,11 @@ ZANFOR_STREAM_API void zanfor_stream_finish(ZanforStream *stream);
  * with look-ahead, else 0. */
 ZANFOR_STREAM_API uint32_t zanfor_stream_delay(const ZanforStream *stream);
 
-/* push and pop in one, for streams without look-ahead (returns 1 with
- * look-ahead, having judged nothing). */
+/* push and pop in one, for streams without look-ahead. Returns 1, having
+ * judged nothing, with look-ahead, and while plans of earlier frames wait
+ * to be popped (look-ahead was just switched off: zanfor_stream_finish and
+ * zanfor_stream_pop hand them out), so that the plan handed out is always
+ * this frame's. */
 ZANFOR_STREAM_API int zanfor_stream_plan_frame(ZanforStream *stream, const ZanforPlane *plane,
                                                ZanforFramePlan *plan);
 
