@@ -9,21 +9,10 @@ if(ZANFOR_SANITIZE)
     set(consumer_flags "-fsanitize=address,undefined")
 endif()
 
-# The host modules this build makes, where each host looks for them.
-set(installed_hosts "")
-if(TARGET zanfor_vlc)
-    list(APPEND installed_hosts "${CMAKE_INSTALL_LIBDIR}/vlc/plugins/video_filter/libzanfor_plugin.so")
-endif()
-if(TARGET zanfor_mlt)
-    list(APPEND installed_hosts "${CMAKE_INSTALL_LIBDIR}/mlt-7/libmltzanfor.so"
-        "${CMAKE_INSTALL_DATADIR}/mlt-7/zanfor/filter_zanfor.yml")
-endif()
-string(REPLACE ";" "|" installed_hosts "${installed_hosts}")
-
+# Each host module's folder checks its own installed files.
 add_test(NAME installed_tree
     COMMAND ${CMAKE_COMMAND}
         -DPREFIX=${ZANFOR_INSTALL_TEST_PREFIX} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
-        "-DHOST_FILES=${installed_hosts}"
         -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
         -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
         -DSANITIZED=${ZANFOR_SANITIZE}

@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Checks the installed tree: the library and the stream library with their
-# SONAME link chains, their headers, the host modules the build made (HOST_FILES, relative to the
-# prefix, separated by |), and package files that name neither internal target
-# (zanfor_kernels, zanfor_flags) nor any absolute path of the source or build
-# tree, so the tree works from wherever it lies; and no installed file at
-# all that holds a path of the source or build tree.
+# SONAME link chains, their headers, and package files that name no
+# internal target (zanfor_kernels, zanfor_flags, ...) nor any absolute path
+# of the source or build tree, so the tree works from wherever it lies; and
+# no installed file at all that holds a path of the source or build tree.
+# (Each host module's tests check its own installed files.)
 #
 #   cmake -DPREFIX=<prefix> -DLIBDIR=<libdir> -DINCLUDEDIR=<includedir>
-#         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> [-DHOST_FILES=<a|b>] -P check_installed_tree.cmake
+#         -DSOURCE_DIR=<src> -DBUILD_DIR=<build> -P check_installed_tree.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(lib "${PREFIX}/${LIBDIR}")
@@ -26,12 +26,6 @@ foreach(file IN LISTS package_files ITEMS
         "${lib}/libzanfor_stream.so.1.0.0")
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}")
-    endif()
-endforeach()
-string(REPLACE "|" ";" host_files "${HOST_FILES}")
-foreach(file IN LISTS host_files)
-    if(NOT EXISTS "${PREFIX}/${file}")
-        message(FATAL_ERROR "host module not installed: ${PREFIX}/${file}")
     endif()
 endforeach()
 if(NOT target_files)
