@@ -33,6 +33,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "packed_422_luma.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
 
@@ -161,36 +162,6 @@ static int frame_settings(mlt_filter filter, mlt_frame frame, ZanforStreamSettin
     return !refused;
 }
 
-/* Packed 4:2:2 holds Y0 U Y1 V: the luma is every second byte. Read and
- * written as 16-bit pairs where the luma is the low byte, which compilers
- * turn into vector code (three times faster than byte steps). */
-static void gather_luma(const uint8_t *image, uint8_t *luma, size_t samples)
-{
-    for (size_t i = 0; i < samples; i++) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        uint16_t pair;
-        memcpy(&pair, image + 2 * i, sizeof(pair));
-        luma[i] = (uint8_t)pair;
-#else
-        luma[i] = image[2 * i];
-#endif
-    }
-}
-
-static void scatter_luma(uint8_t *image, const uint8_t *luma, size_t samples)
-{
-    for (size_t i = 0; i < samples; i++) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        uint16_t pair;
-        memcpy(&pair, image + 2 * i, sizeof(pair));
-        pair = (uint16_t)((pair & 0xFF00u) | luma[i]);
-        memcpy(image + 2 * i, &pair, sizeof(pair));
-#else
-        image[2 * i] = luma[i];
-#endif
-    }
-}
-
 static void process_packed_422(mlt_filter filter, ZanforStream *stream, uint8_t *image, int width,
                                int height, int full_range, int interlaced)
 {
@@ -200,12 +171,14 @@ static void process_packed_422(mlt_filter filter, ZanforStream *stream, uint8_t 
         mlt_log(MLT_FILTER_SERVICE(filter), MLT_LOG_ERROR, "no memory for a %dx%d luma plane\n", width, height);
         return;
     }
-    gather_luma(image, luma, samples);
+    /* Packed 4:2:2 holds Y0 U Y1 V: the luma is every second byte. */
+    const size_t row_bytes = 2 * (size_t)width;
+    zanfor_packed_luma_gather(image, row_bytes, 0, luma, (size_t)width, (uint32_t)width, (uint32_t)height);
     ZanforPlane plane = zanfor_plane_8bit(luma, (uint32_t)width, (uint32_t)width, (uint32_t)height);
     plane.range = full_range ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
     plane.interlaced = interlaced;
     if (zanfor_stream_process_frame(stream, &plane, NULL) == 0)
-        scatter_luma(image, luma, samples);
+        zanfor_packed_luma_scatter(image, row_bytes, 0, luma, (size_t)width, (uint32_t)width, (uint32_t)height);
     mlt_pool_release(luma);
 }
 

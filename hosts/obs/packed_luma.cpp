@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "packed_422_luma.h"
+
 namespace zanfor_obs {
 
 void PackedLuma::gather(const uint8_t *packed, uint32_t linesize, uint32_t luma_offset,
@@ -12,27 +14,12 @@ void PackedLuma::gather(const uint8_t *packed, uint32_t linesize, uint32_t luma_
     height_ = height;
     // Grows once per new frame size, then stays.
     samples_.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t *row = packed + static_cast<size_t>(y) * linesize + luma_offset;
-        uint8_t *out = samples_.data() + static_cast<size_t>(y) * width;
-        for (uint32_t x = 0; x < width; ++x)
-            out[x] = row[2 * static_cast<size_t>(x)];
-    }
+    zanfor_packed_luma_gather(packed, linesize, luma_offset, samples_.data(), width, width, height);
 }
 
 void PackedLuma::scatter(uint8_t *packed, uint32_t linesize, uint32_t luma_offset) const
 {
-    // Locals, not members: a byte store could alias a member, and the loop
-    // whose bound might change under it is not vectorised.
-    const uint32_t width = width_;
-    const uint32_t height = height_;
-    const uint8_t *samples = samples_.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t *row = packed + static_cast<size_t>(y) * linesize + luma_offset;
-        const uint8_t *in = samples + static_cast<size_t>(y) * width;
-        for (uint32_t x = 0; x < width; ++x)
-            row[2 * static_cast<size_t>(x)] = in[x];
-    }
+    zanfor_packed_luma_scatter(packed, linesize, luma_offset, samples_.data(), width_, width_, height_);
 }
 
 } // namespace zanfor_obs
