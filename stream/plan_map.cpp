@@ -11,11 +11,8 @@ ByteMap judged_map(const ZanforFramePlan& plan) {
     if ((plan.strength & 0xFFu) == 0) {
         for (unsigned p = 0; p < 256; ++p) map[p] = static_cast<uint8_t>(p);
     } else if (plan.mode == 1) {
-        // Samples at or above t keep their value.
-        const auto t = static_cast<uint8_t>(plan.applied.threshold_or_black);
-        const auto gain = static_cast<int16_t>(plan.applied.gain);
-        for (unsigned p = 0; p < 256; ++p)
-            map[p] = p < t ? dark_curve_sample(static_cast<uint8_t>(p), t, gain) : static_cast<uint8_t>(p);
+        dark_curve_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
+                       static_cast<int16_t>(plan.applied.gain), map.data());
     } else {
         black_stretch_map(static_cast<uint8_t>(plan.applied.threshold_or_black),
                           static_cast<uint16_t>(plan.applied.gain), map.data());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Layout {
     uint32_t width, height, luma_offset;
     size_t packed_padding, plane_padding;
 };
+
+void PrintTo(const Layout& l, std::ostream* out) {
+    *out << l.width << "x" << l.height << " luma at byte " << l.luma_offset << ", padding " << l.packed_padding
+         << " (packed) and " << l.plane_padding << " (plane)";
+}
 
 class PackedLuma : public testing::TestWithParam<Layout> {};
 
