@@ -4,9 +4,10 @@
 # ContrastEnhanceInterface at ordinal 1 and pp_GetVersion at ordinal 2,
 # undecorated, although 32-bit names would otherwise carry a leading
 # underscore. The tests run only where wine can run 32-bit programs
-# (wine32); a 64-bit-only wine cannot. The test preset runs a failed test
-# once more: wine's 32-bit loader has been seen to crash at process exit,
-# after every test of the program had passed, on a loaded machine.
+# (wine32); a 64-bit-only wine cannot. wine's 32-bit loader has been seen
+# to crash at process exit, after every test of the program had passed, on
+# a loaded machine: cmake/toolchains/run-under-wine.sh runs a program again
+# on that signature only.
 set -euo pipefail
 cmake --workflow --preset mingw32
 dll=build/mingw32/bin/Zanfor_RizAzerIdez.dll

@@ -14,6 +14,12 @@
 # A 64-bit-only wine "runs" a 32-bit program by failing to start it and
 # exiting with 0, so a program this wine cannot run is refused with exit
 # status 77 (CTest's skip), as is one the prefix has no system folder for.
+#
+# wine's 32-bit loader has been seen to crash at process exit on a loaded
+# machine, after the program had finished and printed GoogleTest's passing
+# summary. That signature alone (an i386 program, the loader ended by a
+# signal, a "[  PASSED  ]" summary and no "[  FAILED  ]" line) runs the
+# program once more; every other failure stands.
 set -e
 export WINEDEBUG="${WINEDEBUG:--all}"
 
@@ -61,4 +67,16 @@ if [ ! -e "$WINEPREFIX/drive_c/windows/$system_dll" ]; then
     echo "run-under-wine: the prefix $WINEPREFIX has no drive_c/windows/$system_dll for this program (made by another wine?)" >&2
     exit 77
 fi
-exec "$wine" "$@"
+[ "$machine" = 14c ] || exec "$wine" "$@"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+"$wine" "$@" >"$log" 2>&1 || status=$?
+cat "$log"
+if [ "$status" -ge 128 ] && grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+    echo "run-under-wine: the loader ended by signal $((status - 128)) after the program had passed (its exit crash); once more" >&2
+    status=0
+    "$wine" "$@" || status=$?
+fi
+exit "$status"
