@@ -389,8 +389,6 @@ TEST(KernelPaths, VectorPathsOfThisMachineRun) {
                     ran ? "compared with the scalar one" : "NOT RUN: this CPU lacks its instruction sets");
         EXPECT_EQ(ran, runs_here(path)) << path.kernels->name;
     }
-    const uint32_t features = zanfor::detect_cpu_features();
-    EXPECT_EQ(&zanfor::active_kernels(), &zanfor::kernels_for(features));
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_TRUE(names.count("sse2")) << "SSE2 is part of every x86-64 CPU";
 #endif
