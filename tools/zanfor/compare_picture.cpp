@@ -50,7 +50,7 @@ void draw_histogram(RgbCanvas& canvas, int x, int y, int width, int height, cons
     for (int i = 0; i < width; ++i) {
         const int first = i * 256 / width, last = std::max(first + 1, (i + 1) * 256 / width);
         uint32_t count = 0;
-        for (int v = first; v < last; ++v) count = std::max(count, hist[v]);
+        for (int v = first; v < last; ++v) count = std::max(count, hist[static_cast<std::size_t>(v)]);
         const int bar = top > 0 ? static_cast<int>(std::lround(std::sqrt(static_cast<double>(count)) / top * (height - 2)))
                                 : 0;
         canvas.fill_rect(x + i, y + height - 1 - bar, 1, bar, kBars);
@@ -66,8 +66,9 @@ void draw_tone_curve(RgbCanvas& canvas, int x, int y, int side, const std::array
     }
     canvas.line(x, y + side - 1, x + side - 1, y, kGrid);  // the identity
     for (int p = 1; p < 256; ++p) {
-        canvas.line(x + at(p - 1), y + side - 1 - at(map[p - 1]), x + at(p), y + side - 1 - at(map[p]), colour);
-        canvas.line(x + at(p - 1), y + side - at(map[p - 1]), x + at(p), y + side - at(map[p]), colour);
+        const int before = map[static_cast<std::size_t>(p - 1)], after = map[static_cast<std::size_t>(p)];
+        canvas.line(x + at(p - 1), y + side - 1 - at(before), x + at(p), y + side - 1 - at(after), colour);
+        canvas.line(x + at(p - 1), y + side - at(before), x + at(p), y + side - at(after), colour);
     }
 }
 
@@ -116,7 +117,7 @@ RgbCanvas render_comparison(const ZanforPlane& luma, const InspectedFrame& inspe
     };
 
     const int panel_w = static_cast<int>(std::min(width, panel_width));
-    const int panel_h = static_cast<int>((uint64_t{height} * panel_w + width / 2) / width);
+    const int panel_h = static_cast<int>((uint64_t{height} * static_cast<uint64_t>(panel_w) + width / 2) / width);
     const int curve_side = std::min(panel_w, 256);
     const int title_h = 7 * kTitleScale;
     const int canvas_w = kMargin * 2 + panel_w * 3 + kMargin * 2;

@@ -47,13 +47,17 @@ void RgbCanvas::line(int x0, int y0, int x1, int y1, Rgb colour) {
 
 void RgbCanvas::draw_grey(int x, int y, int width, int height, const uint8_t* plane, uint32_t stride,
                           uint32_t plane_width, uint32_t plane_height) {
+    // A rectangle of the canvas: its width and height are positive.
+    const auto rows = static_cast<uint64_t>(height), columns = static_cast<uint64_t>(width);
     for (int j = 0; j < height; ++j) {
-        const uint32_t top = static_cast<uint32_t>(uint64_t{plane_height} * j / height);
-        uint32_t bottom = static_cast<uint32_t>(uint64_t{plane_height} * (j + 1) / height);
+        const auto row = static_cast<uint64_t>(j);
+        const uint32_t top = static_cast<uint32_t>(uint64_t{plane_height} * row / rows);
+        uint32_t bottom = static_cast<uint32_t>(uint64_t{plane_height} * (row + 1) / rows);
         if (bottom <= top) bottom = top + 1;
         for (int i = 0; i < width; ++i) {
-            const uint32_t left = static_cast<uint32_t>(uint64_t{plane_width} * i / width);
-            uint32_t right = static_cast<uint32_t>(uint64_t{plane_width} * (i + 1) / width);
+            const auto column = static_cast<uint64_t>(i);
+            const uint32_t left = static_cast<uint32_t>(uint64_t{plane_width} * column / columns);
+            uint32_t right = static_cast<uint32_t>(uint64_t{plane_width} * (column + 1) / columns);
             if (right <= left) right = left + 1;
             uint32_t sum = 0;
             for (uint32_t sy = top; sy < bottom; ++sy)
@@ -69,9 +73,11 @@ int RgbCanvas::text(int x, int y, std::string_view text, Rgb colour, int scale) 
     int pen = x;
     for (char c : text) {
         const auto rows = glyph(c);
-        for (int r = 0; r < kGlyphHeight; ++r)
+        for (int r = 0; r < kGlyphHeight; ++r) {
+            const auto bits = rows[static_cast<std::size_t>(r)];
             for (int col = 0; col < kGlyphWidth; ++col)
-                if (rows[r] & (0x10 >> col)) fill_rect(pen + col * scale, y + r * scale, scale, scale, colour);
+                if (bits & (0x10 >> col)) fill_rect(pen + col * scale, y + r * scale, scale, scale, colour);
+        }
         pen += kGlyphAdvance * scale;
     }
     return pen - x;
