@@ -25,9 +25,8 @@ rm -rf "$build"
 "$build/venv/bin/python" -m pip install --quiet --disable-pip-version-check "vapoursynth==$vapoursynth_version"
 venv_python=$(pwd)/$build/venv/bin/python
 
-cmake --preset default -B "$build" -DZANFOR_BUILD_VAPOURSYNTH=ON -DZANFOR_VAPOURSYNTH_PYTHON="$venv_python" \
-    -DZANFOR_BUILD_GSTREAMER=OFF -DZANFOR_BUILD_VLC=OFF -DZANFOR_BUILD_MLT=OFF -DZANFOR_BUILD_OBS=OFF \
-    -DZANFOR_BUILD_PYTHON=OFF -DCMAKE_INSTALL_PREFIX="$(pwd)/$build/prefix"
+cmake --preset default -B "$build" -DZANFOR_BUILD_HOSTS=OFF -DZANFOR_BUILD_VAPOURSYNTH=ON \
+    -DZANFOR_VAPOURSYNTH_PYTHON="$venv_python" -DCMAKE_INSTALL_PREFIX="$(pwd)/$build/prefix"
 cmake --build "$build" --parallel 4 --target zanfor_vapoursynth zanfor Zanfor_RizAzerIdez
 ctest --test-dir "$build" --output-on-failure -R '^vapoursynth\.'
 
