@@ -36,6 +36,18 @@ elseif(MSVC)
     endif()
 endif()
 
+# Product code (src/, analysis/, stream/, media/, tools/, hosts/) also gets
+# the conversion warnings, so that every narrowing and every change of sign
+# is written out: each of those folders calls zanfor_conversion_warnings()
+# first. Their tests/ folders are test code and keep the common set. A
+# macro, so that the options belong to the calling folder.
+macro(zanfor_conversion_warnings)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        set(zanfor_product_code "$<NOT:$<STREQUAL:$<PATH:GET_FILENAME,$<TARGET_PROPERTY:SOURCE_DIR>>,tests>>")
+        add_compile_options("$<${zanfor_product_code}:-Wconversion>" "$<${zanfor_product_code}:-Wsign-conversion>")
+    endif()
+endmacro()
+
 # For code that switches the rounding mode itself: keeps the compiler from
 # assuming round-to-nearest across the switch.
 set(ZANFOR_ROUNDING_MATH_FLAG "")
