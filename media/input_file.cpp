@@ -41,7 +41,7 @@ InputFile::InputFile(const std::string& path) : buffer_(kBufferBytes) {
     } else {
         name_ = printable(path);
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw MediaError(name_ + ": cannot open: " + std::strerror(errno));
+        if (fd_ < 0) throw MediaError(name_ + ": cannot open: " + system_error_text(errno));
         owns_fd_ = true;
     }
     if (::isatty(fd_) == 1) {
@@ -78,7 +78,7 @@ void InputFile::wait_for_input() const {
     for (;;) {
         if (::poll(waits, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            throw MediaError(name_ + ": cannot wait for input: " + std::strerror(errno));
+            throw MediaError(name_ + ": cannot wait for input: " + system_error_text(errno));
         }
         if (waits[1].revents != 0) throw ReadStopped(name_ + ": reading stopped");
         // Data, the end, or an error that the read reports.
@@ -93,7 +93,7 @@ std::size_t InputFile::read_fd(uint8_t* out, std::size_t n) {
         const ssize_t got = ::read(fd_, out + done, n - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw MediaError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + system_error_text(errno));
         }
         if (got == 0) eof_ = true;
         done += static_cast<std::size_t>(got);
@@ -117,7 +117,7 @@ std::size_t InputFile::fill(std::size_t wanted) {
         const ssize_t got = ::read(fd_, buffer_.data() + end_, room);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw MediaError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + system_error_text(errno));
         }
         if (got == 0) eof_ = true;
         end_ += static_cast<std::size_t>(got);
@@ -172,7 +172,7 @@ void InputFile::skip(uint64_t n) {
     } else {
         begin_ = end_ = 0;
         if (::lseek(fd_, static_cast<off_t>(n - buffered), SEEK_CUR) < 0)
-            throw MediaError(name_ + ": cannot seek: " + std::strerror(errno));
+            throw MediaError(name_ + ": cannot seek: " + system_error_text(errno));
     }
     offset_ += n;
 }
@@ -183,7 +183,7 @@ std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) con
         const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw MediaError(name_ + ": read error: " + std::strerror(errno));
+            throw MediaError(name_ + ": read error: " + system_error_text(errno));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -194,7 +194,7 @@ std::size_t InputFile::read_at(uint8_t* out, std::size_t n, uint64_t offset) con
 void InputFile::check_unchanged(const std::string& during) const {
     if (!positional()) return;
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) throw MediaError(name_ + ": cannot check the file: " + std::strerror(errno));
+    if (::fstat(fd_, &info) != 0) throw MediaError(name_ + ": cannot check the file: " + system_error_text(errno));
     if (version_of(info) != opened_)
         throw MediaError(name_ + ": the file changed while it was read" + during +
                          "; the output would mix two versions of it");

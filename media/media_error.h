@@ -5,11 +5,18 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace zanfor::media {
 
 struct MediaError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The system's text for an errno value, as strerror gives it; strerror's
+// buffer is shared between threads, and the reader and the writer fail on
+// threads of their own.
+inline std::string system_error_text(int code) { return std::generic_category().message(code); }
 
 }  // namespace zanfor::media

@@ -96,7 +96,7 @@ OutputFile::OutputFile(const std::string& path, const FileIdentity* input) {
         if (!S_ISREG(info.st_mode)) {
             // A device or a pipe: nothing to replace, write it as it comes.
             fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) throw MediaError(name_ + ": cannot open for writing: " + std::strerror(errno));
+            if (fd_ < 0) throw MediaError(name_ + ": cannot open for writing: " + system_error_text(errno));
             owns_fd_ = true;
             target_.clear();
             sink_ = sink_of(fd_);
@@ -134,7 +134,7 @@ void OutputFile::open_temporary(mode_t mode) {
 #endif
     std::string pattern = folder + "/." + leaf_of(target_) + ".zanfor-XXXXXX";
     fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) throw MediaError(name_ + ": cannot create a file in " + printable(folder) + ": " + std::strerror(errno));
+    if (fd_ < 0) throw MediaError(name_ + ": cannot create a file in " + printable(folder) + ": " + system_error_text(errno));
     owns_fd_ = true;
     temporary_ = pattern;
     remember_temporary(temporary_);
@@ -147,7 +147,7 @@ void OutputFile::open_temporary(mode_t mode) {
 void OutputFile::give_name() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-    if (errno != EEXIST) throw MediaError(name_ + ": cannot put the output in place: " + std::strerror(errno));
+    if (errno != EEXIST) throw MediaError(name_ + ": cannot put the output in place: " + system_error_text(errno));
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
@@ -155,7 +155,7 @@ void OutputFile::give_name() {
         const std::string temporary = folder_of(target_) + "/." + leaf_of(target_) + ".zanfor-" + suffix;
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
-            throw MediaError(name_ + ": cannot put the output in place: " + std::strerror(errno));
+            throw MediaError(name_ + ": cannot put the output in place: " + system_error_text(errno));
         }
         temporary_ = temporary;
         remember_temporary(temporary_);
@@ -205,14 +205,14 @@ std::size_t OutputFile::copy_in_kernel(int in, uint64_t& offset, std::size_t n) 
             for (ssize_t left = done; left > 0;) {
                 const ssize_t out = ::splice(relay_[0], nullptr, fd_, nullptr, static_cast<std::size_t>(left), SPLICE_F_MOVE);
                 if (out < 0 && errno == EINTR) continue;
-                if (out <= 0) throw MediaError(name_ + ": write error: " + std::strerror(out < 0 ? errno : EIO));
+                if (out <= 0) throw MediaError(name_ + ": write error: " + system_error_text(out < 0 ? errno : EIO));
                 left -= out;
             }
         }
         if (done < 0 && errno == EINTR) continue;
         if (done < 0 && (errno == EINVAL || errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EBADF))
             return 0;
-        if (done < 0) throw MediaError(name_ + ": write error: " + std::strerror(errno));
+        if (done < 0) throw MediaError(name_ + ": write error: " + system_error_text(errno));
         offset = static_cast<uint64_t>(at);
         return static_cast<std::size_t>(done);
     }
@@ -261,7 +261,7 @@ void OutputFile::write(const uint8_t* data, std::size_t n) {
         const ssize_t done = ::write(fd_, data, n);
         if (done < 0) {
             if (errno == EINTR) continue;
-            throw MediaError(name_ + ": write error: " + std::strerror(errno));
+            throw MediaError(name_ + ": write error: " + system_error_text(errno));
         }
         data += done;
         n -= static_cast<std::size_t>(done);
@@ -279,17 +279,17 @@ void OutputFile::commit() {
         if (owns_fd_) {
             const int result = ::close(fd_);
             owns_fd_ = false;
-            if (result != 0) throw MediaError(name_ + ": write error: " + std::strerror(errno));
+            if (result != 0) throw MediaError(name_ + ": write error: " + system_error_text(errno));
         }
         return;
     }
-    if (::fsync(fd_) != 0) throw MediaError(name_ + ": cannot flush to disk: " + std::strerror(errno));
+    if (::fsync(fd_) != 0) throw MediaError(name_ + ": cannot flush to disk: " + system_error_text(errno));
     if (unnamed_) give_name();
     const int closed = ::close(fd_);
     owns_fd_ = false;
-    if (closed != 0) throw MediaError(name_ + ": write error: " + std::strerror(errno));
+    if (closed != 0) throw MediaError(name_ + ": write error: " + system_error_text(errno));
     if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw MediaError(name_ + ": cannot put the output in place: " + std::strerror(errno));
+        throw MediaError(name_ + ": cannot put the output in place: " + system_error_text(errno));
     forget_temporary();
     temporary_.clear();
     target_.clear();

@@ -14,7 +14,7 @@ namespace zanfor::media {
 
 StopSignal::StopSignal() {
     if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw MediaError(std::string("cannot make a pipe: ") + std::strerror(errno));
+        throw MediaError(std::string("cannot make a pipe: ") + system_error_text(errno));
 }
 
 StopSignal::~StopSignal() {

@@ -93,20 +93,19 @@ refused_uint_type (void)
 static GParamSpec *
 param_spec_of (const ZanforSettingInfo * info, GParamFlags flags)
 {
-  if (info->kind == ZANFOR_SETTING_KIND_CHOICE) {
+  GParamSpecUInt *spec;
+
+  if (info->kind == ZANFOR_SETTING_KIND_CHOICE)
     return g_param_spec_enum (info->name, info->label, info->description,
         gst_zanfor_settings_enum_type (info->id), (gint) info->default_value,
         flags);
-  } else {
-    GParamSpecUInt *spec = g_param_spec_internal (refused_uint_type (),
-        info->name, info->label, info->description,
-        (GParamFlags) (flags | G_PARAM_LAX_VALIDATION));
-
-    spec->minimum = info->minimum;
-    spec->maximum = info->maximum;
-    spec->default_value = info->default_value;
-    return G_PARAM_SPEC (spec);
-  }
+  spec = g_param_spec_internal (refused_uint_type (),
+      info->name, info->label, info->description,
+      (GParamFlags) (flags | G_PARAM_LAX_VALIDATION));
+  spec->minimum = info->minimum;
+  spec->maximum = info->maximum;
+  spec->default_value = info->default_value;
+  return G_PARAM_SPEC (spec);
 }
 
 void

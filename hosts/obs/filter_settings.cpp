@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "filter_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -33,10 +34,7 @@ std::string offered_keys()
 
 bool is_offered(std::string_view key)
 {
-    for (const ZanforSettingId id : offered)
-        if (key == info_of(id).key)
-            return true;
-    return false;
+    return std::ranges::any_of(offered, [&](ZanforSettingId id) { return key == info_of(id).key; });
 }
 
 // The stored value as text, as a scene file or a script may have set it.

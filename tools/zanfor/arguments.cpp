@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "arguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "printable_text.h"
@@ -12,9 +13,7 @@ namespace {
 
 bool all_digits(const std::string& text) {
     if (text.empty() || text.size() > 18) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
+    return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -49,14 +48,14 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::set<s
             inline_value = name.substr(equals + 1);
             name.resize(equals);
         }
-        if (value_options.count(name)) {
+        if (value_options.contains(name)) {
             if (!inline_value) {
                 if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
                 inline_value = args[++i];
             }
             result.values[name] = *inline_value;
             result.sequence.emplace_back(name, *inline_value);
-        } else if (flag_options.count(name)) {
+        } else if (flag_options.contains(name)) {
             if (inline_value) throw UsageError("option --" + name + " takes no value");
             result.flags.insert(name);
         } else {

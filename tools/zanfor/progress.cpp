@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -54,16 +55,18 @@ void ProgressLine::draw(uint64_t frames_done, std::optional<uint64_t> total) {
     const double fps = seconds > 0 ? static_cast<double>(frames_done) / seconds : 0.0;
     char line[160];
     int n = std::snprintf(line, sizeof line, "\rframe %llu", static_cast<unsigned long long>(frames_done));
+    // The line's parts are short: each fits in what is left of it.
+    const auto room = [&] { return sizeof line - static_cast<std::size_t>(n); };
     if (total && *total >= frames_done && *total > 0) {
-        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "/%llu %3.0f%%", static_cast<unsigned long long>(*total),
+        n += std::snprintf(line + n, room(), "/%llu %3.0f%%", static_cast<unsigned long long>(*total),
                            100.0 * static_cast<double>(frames_done) / static_cast<double>(*total));
     }
-    n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "  %.1f fps", fps);
+    n += std::snprintf(line + n, room(), "  %.1f fps", fps);
     if (total && *total > frames_done && fps > 0) {
-        const auto left = static_cast<unsigned long long>(static_cast<double>(*total - frames_done) / fps + 0.5);
-        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "  ETA %llu:%02llu", left / 60, left % 60);
+        const auto left = static_cast<unsigned long long>(std::llround(static_cast<double>(*total - frames_done) / fps));
+        n += std::snprintf(line + n, room(), "  ETA %llu:%02llu", left / 60, left % 60);
     }
-    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "\033[K");
+    std::snprintf(line + n, room(), "\033[K");
     std::fputs(line, stderr);
     std::fflush(stderr);
     drawn_ = true;
