@@ -24,11 +24,14 @@ namespace {
 struct Expected {
     uint32_t width = 0, height = 0;
     ChromaLayout chroma = ChromaLayout::k420;
+    uint32_t bits = 8;
     std::string error;
 };
 
-Expected geometry(uint32_t width, uint32_t height, ChromaLayout chroma) { return Expected{width, height, chroma, {}}; }
-Expected error(const std::string& text) { return Expected{0, 0, ChromaLayout::k420, text}; }
+Expected geometry(uint32_t width, uint32_t height, ChromaLayout chroma, uint32_t bits = 8) {
+    return Expected{width, height, chroma, bits, {}};
+}
+Expected error(const std::string& text) { return Expected{0, 0, ChromaLayout::k420, 8, text}; }
 
 template <typename Parse>
 void check(const std::string& input, const Expected& expected, Parse parse) {
@@ -39,6 +42,7 @@ void check(const std::string& input, const Expected& expected, Parse parse) {
         EXPECT_EQ(got.width, expected.width);
         EXPECT_EQ(got.height, expected.height);
         EXPECT_EQ(got.chroma, expected.chroma);
+        EXPECT_EQ(got.bits, expected.bits);
     } catch (const MediaError& e) {
         ASSERT_FALSE(expected.error.empty()) << "refused: " << e.what();
         EXPECT_NE(std::string(e.what()).find(expected.error), std::string::npos) << e.what();
@@ -71,13 +75,16 @@ TEST(HeaderParsers, Y4mHeaders) {
         {"YUV4MPEG2 W176 H144 F25\n", error("frame rate F25 is not of the form N:D")},
         {"YUV4MPEG2 W176 H144 A1\n", error("aspect ratio A1 is not of the form N:D")},
         {"YUV4MPEG2 W176 H144 Ix\n", error("interlacing Ix is not one of")},
-        {"YUV4MPEG2 W176 H144 C420p10\n", error("more than 8 bits per sample")},
+        {"YUV4MPEG2 W176 H144 C420p10\n", geometry(176, 144, k420, 10)},
+        {"YUV4MPEG2 W176 H144 C444p16\n", geometry(176, 144, k444, 16)},
+        {"YUV4MPEG2 W176 H144 C420p17\n", error("C420p17 has 17 bits per sample; 8 to 16 are taken")},
         {"YUV4MPEG2 W176 H144 C420x\n", error("colour space C420x is not supported")},
         {"YUV4MPEG2 H144\n", error("no width (W)")},
         {"YUV4MPEG2 W176\n", error("no height (H)")},
         {"YUV4MPEG2 W175 H144\n", error("frame size 175x144 is outside the accepted range")},
-        {"YUV4MPEG2 W1921 H1088\n", error("frame size 1921x1088 is outside")},
-        {"YUV4MPEG2 W176 H1089\n", error("frame size 176x1089 is outside")},
+        {"YUV4MPEG2 W8192 H4352\n", geometry(8192, 4352, k420)},
+        {"YUV4MPEG2 W8193 H4352\n", error("frame size 8193x4352 is outside")},
+        {"YUV4MPEG2 W176 H4353\n", error("frame size 176x4353 is outside")},
     };
     for (const auto& c : cases)
         check(c.line, c.expected, [](const std::string& line) { return parse_y4m_header(line, "in.y4m").geometry; });
@@ -150,7 +157,7 @@ TEST_F(NetpbmHeaders, GeometryOrError) {
         {"P5\n99999999999 144 255\n", error("width is too large")},
         {"P5\n# an endless comment", error("bad PGM header")},
         {"P5\n175 144\n255\n" + samples, error("frame size 175x144 is outside the accepted range")},
-        {"P6\n1920 1089\n255\n", error("frame size 1920x1089 is outside")},
+        {"P6\n8193 144\n255\n", error("frame size 8193x144 is outside")},
     };
     for (const auto& c : cases) check(c.bytes.substr(0, 40), c.expected, [&](const std::string&) { return parse(c.bytes); });
 }
@@ -160,32 +167,47 @@ TEST(HeaderParsers, RawLayouts) {
     const struct {
         const char* name;
         std::optional<ChromaLayout> chroma;
+        uint32_t bits;
+        bool high_aligned;
         uint32_t width, height;
         std::size_t frame_bytes;  // chroma planes of odd sizes rounded up, as ffmpeg stores them
     } cases[] = {
-        {"yuv420p", k420, 353, 145, 353 * 145 + 2 * 177 * 73},
-        {"yuvj420p", k420, 176, 144, 176 * 144 * 3 / 2},
-        {"nv12", k420, 353, 145, 353 * 145 + 2 * 177 * 73},
-        {"nv21", k420, 176, 144, 176 * 144 * 3 / 2},
-        {"yuv422p", k422, 355, 144, 355 * 144 + 2 * 178 * 144},
-        {"yuvj422p", k422, 176, 144, 176 * 144 * 2},
-        {"yuv411p", k411, 357, 144, 357 * 144 + 2 * 90 * 144},
-        {"yuv444p", k444, 176, 145, 176 * 145 * 3},
-        {"yuvj444p", k444, 176, 144, 176 * 144 * 3},
-        {"yuva444p", k444Alpha, 176, 144, 176 * 144 * 4},
-        {"gray", kMono, 177, 144, 177 * 144},
-        {"gray8", kMono, 176, 144, 176 * 144},
-        {"rgb24", std::nullopt, 0, 0, 0},
-        {"YUV420P", std::nullopt, 0, 0, 0},
-        {"yuv420p10le", std::nullopt, 0, 0, 0},
-        {"", std::nullopt, 0, 0, 0},
+        {"yuv420p", k420, 8, false, 353, 145, 353 * 145 + 2 * 177 * 73},
+        {"yuvj420p", k420, 8, false, 176, 144, 176 * 144 * 3 / 2},
+        {"nv12", k420, 8, false, 353, 145, 353 * 145 + 2 * 177 * 73},
+        {"nv21", k420, 8, false, 176, 144, 176 * 144 * 3 / 2},
+        {"yuv422p", k422, 8, false, 355, 144, 355 * 144 + 2 * 178 * 144},
+        {"yuvj422p", k422, 8, false, 176, 144, 176 * 144 * 2},
+        {"yuv411p", k411, 8, false, 357, 144, 357 * 144 + 2 * 90 * 144},
+        {"yuv444p", k444, 8, false, 176, 145, 176 * 145 * 3},
+        {"yuvj444p", k444, 8, false, 176, 144, 176 * 144 * 3},
+        {"yuva444p", k444Alpha, 8, false, 176, 144, 176 * 144 * 4},
+        {"gray", kMono, 8, false, 177, 144, 177 * 144},
+        {"gray8", kMono, 8, false, 176, 144, 176 * 144},
+        {"yuv420p10le", k420, 10, false, 353, 145, 2 * (353 * 145 + 2 * 177 * 73)},
+        {"p010le", k420, 10, true, 176, 144, 2 * 176 * 144 * 3 / 2},
+        {"p016le", k420, 16, true, 176, 144, 2 * 176 * 144 * 3 / 2},
+        {"yuv444p12le", k444, 12, false, 176, 144, 2 * 176 * 144 * 3},
+        {"gray16le", kMono, 16, false, 177, 144, 2 * 177 * 144},
+        {"rgb24", std::nullopt, 0, false, 0, 0, 0},
+        {"YUV420P", std::nullopt, 0, false, 0, 0, 0},
+        {"yuv420p10be", std::nullopt, 0, false, 0, 0, 0},
+        {"", std::nullopt, 0, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<ChromaLayout> chroma = parse_raw_format(c.name);
-        ASSERT_EQ(chroma, c.chroma);
-        if (!chroma) continue;
-        const FrameGeometry geometry{c.width, c.height, *chroma};
+        const std::optional<RawFormat> format = parse_raw_format(c.name);
+        ASSERT_EQ(format.has_value(), c.chroma.has_value());
+        if (!format) continue;
+        EXPECT_EQ(format->chroma, *c.chroma);
+        EXPECT_EQ(format->bits, c.bits);
+        EXPECT_EQ(format->high_aligned, c.high_aligned);
+        FrameGeometry geometry;
+        geometry.width = c.width;
+        geometry.height = c.height;
+        geometry.chroma = format->chroma;
+        geometry.bits = format->bits;
+        geometry.high_aligned = format->high_aligned;
         EXPECT_EQ(geometry.frame_bytes(), c.frame_bytes);
         EXPECT_NE(raw_format_names().find(c.name), std::string::npos);
     }
