@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # The stream library's dynamic symbol table defines exactly the functions
 # its header declares with ZANFOR_STREAM_API, each at version
-# ZANFOR_STREAM_1, and the library carries its SONAME.
+# ZANFOR_STREAM_1, and the library carries its SONAME; a DLL's export table
+# names exactly those functions, undecorated.
 #   cmake -DNM=<nm> -DREADELF=<readelf> -DLIBRARY=<file> -DHEADER=<zanfor_stream.h>
 #         -DSONAME=<libzanfor_stream.so.N> -P check_stream_exports.cmake
+#   cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> -DHEADER=<zanfor_stream.h> -P check_stream_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${HEADER}" header)
 string(REGEX MATCHALL "\nZANFOR_STREAM_API [^(;#]*[ *]([a-z0-9_]+)\\(" declarations "${header}")
@@ -13,6 +15,33 @@ foreach(declaration IN LISTS declarations)
     list(APPEND declared ${name})
 endforeach()
 list(SORT declared)
+
+if(OBJDUMP)
+    execute_process(COMMAND ${OBJDUMP} -p "${LIBRARY}" OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}")
+    endif()
+    string(FIND "${headers}" "[Ordinal/Name Pointer] Table" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${LIBRARY} has no export name table")
+    endif()
+    string(SUBSTRING "${headers}" ${start} -1 table)
+    string(REGEX REPLACE "\n[ \t]*\n.*" "" table "${table}")
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+    set(exported "")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "^.* " "" name "${row}")
+        list(APPEND exported ${name})
+    endforeach()
+    list(REMOVE_DUPLICATES exported)
+    list(SORT exported)
+    if(NOT exported STREQUAL declared)
+        message(FATAL_ERROR "exported:\n  ${exported}\ndeclared with ZANFOR_STREAM_API:\n  ${declared}")
+    endif()
+    list(LENGTH exported count)
+    message(STATUS "${count} functions exported, as declared")
+    return()
+endif()
 
 execute_process(COMMAND ${NM} -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
