@@ -21,9 +21,10 @@ for entry in json.load(open("build/lint/compile_commands.json")):
 ' | sort -u)
 # Four files at a time; any finding fails the step (xargs exits non-zero).
 printf '%s\0' "${sources[@]}" | xargs -0 -n 4 -P 4 clang-tidy -p build/lint --quiet
-filters=()
-for source in "${sources[@]}"; do filters+=("--file-filter=$PWD/$source"); done
+tests=(stream/tests media/tests tools/zanfor/tests hosts/*/tests)
 cppcheck --enable=all --inconclusive --std=c++20 --error-exitcode=1 --inline-suppr \
     --suppressions-list=.cppcheck-suppressions \
-    --project=build/lint/compile_commands.json "${filters[@]}" --quiet
+    --project=build/lint/compile_commands.json \
+    --file-filter='src/*' --file-filter='analysis/*' --file-filter='stream/*' --file-filter='media/*' \
+    --file-filter='tools/*' --file-filter='hosts/*' "${tests[@]/#/-i}" --quiet
 echo "lint: clang-tidy and cppcheck clean on ${#sources[@]} files"

@@ -131,7 +131,9 @@ RgbCanvas render_comparison(const ZanforPlane& luma, const InspectedFrame& inspe
         int y = kMargin;
         canvas.text(x, y, column.title, kText, kTitleScale);
         y += title_h + kGap;
-        canvas.draw_grey(x, y, panel_w, panel_h, column.plane, width, width, height);
+        // The panel's size, then the plane's stride, width and height.
+        canvas.draw_grey(x, y, panel_w, panel_h, column.plane, width, width,  // NOLINT(readability-suspicious-call-argument)
+                         height);
         y += panel_h + kGap;
         canvas.text(x, y, column.detail, kDimText);
         y += 7 + kGap;

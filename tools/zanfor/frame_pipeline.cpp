@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "frame_pipeline.h"
 
+#include <algorithm>
+
 namespace zanfor::cli {
 
 unsigned worker_count(unsigned requested) {
@@ -146,9 +148,7 @@ void FramePipeline::run(const FrameStages& stages) {
     {
         std::unique_lock lock(mutex_);
         slot_ready_.wait(lock, [&] {
-            for (const Slot& slot : slots_)
-                if (slot.state == State::kQueued) return false;
-            return true;
+            return std::ranges::none_of(slots_, [](const Slot& slot) { return slot.state == State::kQueued; });
         });
     }
     if (failure) std::rethrow_exception(failure);
