@@ -6,6 +6,7 @@
 #include "black_stretch.h"
 #include "dark_curve.h"
 #include "kernel_table.h"
+#include "plane_analysis.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
 
@@ -28,6 +29,18 @@ ZanforBlackStretchAnalysis from(const zanfor::BlackStretchParams& p) {
 
 }  // namespace
 
+ZanforFrameAnalysis zanfor::analyze_plane(const uint8_t* luma, uint32_t stride, uint32_t width, uint32_t height,
+                                          uint32_t strength, uint32_t mode) {
+    // The analysis passes only read the plane.
+    const Plane plane{const_cast<uint8_t*>(luma), stride, width, height};
+    const auto s = static_cast<uint8_t>(strength);
+    ZanforFrameAnalysis analysis{};
+    analysis.strength = strength;
+    if (mode != 2) analysis.dark_curve = from(dark_curve_analyze(active_kernels(), plane, s));
+    if (mode != 1) analysis.black_stretch = from(black_stretch_analyze(active_kernels(), plane, s));
+    return analysis;
+}
+
 extern "C" {
 
 int zanfor_frame_analyze(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height, uint32_t strength,
@@ -35,12 +48,7 @@ int zanfor_frame_analyze(const uint8_t* base, uint32_t stride, uint32_t width, u
     if (analysis == nullptr) return 1;
     std::memset(analysis, 0, sizeof *analysis);
     if (!plane_accepted(base, stride, width, height) || strength > ENHANCE_STRENGTH_MAX || mode > 2) return 1;
-    // The analysis passes only read the plane.
-    const zanfor::Plane plane{const_cast<uint8_t*>(base), stride, width, height};
-    const auto s = static_cast<uint8_t>(strength);
-    analysis->strength = strength;
-    if (mode != 2) analysis->dark_curve = from(zanfor::dark_curve_analyze(zanfor::active_kernels(), plane, s));
-    if (mode != 1) analysis->black_stretch = from(zanfor::black_stretch_analyze(zanfor::active_kernels(), plane, s));
+    *analysis = zanfor::analyze_plane(base, stride, width, height, strength, mode);
     return 0;
 }
 

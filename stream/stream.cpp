@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "frame_analysis.h"
+#include "plane_analysis.h"
 #include "frame_apply.h"
 #include "judged_view.h"
 #include "plan_map.h"
@@ -49,8 +49,7 @@ bool same_params(const ZanforModeParams& a, const ZanforModeParams& b) {
 
 ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& area, const ZanforStreamSettings& s) {
     const uint8_t* origin = base + static_cast<std::size_t>(area.y) * stride + area.x;
-    const zanfor::FrameAnalysis a =
-        zanfor::analyze_frame_mode(origin, stride, area.width, area.height, s.strength, s.mode);
+    const ZanforFrameAnalysis a = zanfor::analyze_plane(origin, stride, area.width, area.height, s.strength, s.mode);
     if (s.mode == 1) return ZanforModeParams{a.dark_curve.threshold, a.dark_curve.gain};
     return ZanforModeParams{a.black_stretch.black_level, static_cast<int32_t>(a.black_stretch.gain)};
 }
