@@ -76,7 +76,7 @@ void StreamEnhancer::enhance(uint64_t frame, const ZanforPlane& luma, const std:
     ZanforFramePlan plan;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        plan_ready_.wait(lock, [&] { return all_judged_ || plans_.count(frame) != 0; });
+        plan_ready_.wait(lock, [&] { return all_judged_ || plans_.contains(frame); });
         const auto found = plans_.find(frame);
         if (found == plans_.end()) refused(source, frame);
         plan = found->second;

@@ -43,7 +43,7 @@ void StreamInspector::finish(std::vector<InspectedFrame>& ready) {
 void StreamInspector::take_ready(std::vector<InspectedFrame>& ready) {
     // Both streams judge the same frames with the same delay.
     InspectedFrame inspected;
-    while (!held_.empty() && zanfor_stream_pop(streams_[0], &inspected.plans[0]) == 0) {
+    while (!held_.empty() && zanfor_stream_pop(streams_[0], inspected.plans.data()) == 0) {
         if (zanfor_stream_pop(streams_[1], &inspected.plans[1]) != 0)
             throw ToolError("the streams of the two modes disagree");
         const HeldPlane& held = held_.front();
