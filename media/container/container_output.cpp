@@ -89,7 +89,7 @@ void ContainerOutput::put_luma(const Frame& frame, AVFrame* picture) {
         throw MediaError(file_.name() + ": frame " + std::to_string(frame.number) + ": out of memory");
     }
     for (uint32_t y = 0; y < frame.height; ++y)
-        std::memcpy(luma->data + std::size_t{y} * luma_stride_, frame.bytes.data() + y * row, row);
+        std::memcpy(luma->data + std::size_t{y} * static_cast<std::size_t>(luma_stride_), frame.bytes.data() + y * row, row);
     picture->buf[slot] = luma;
     picture->data[0] = luma->data;
     picture->linesize[0] = luma_stride_;

@@ -141,7 +141,7 @@ void Muxer::check(int status, const std::string& what) {
 }
 
 void Muxer::start(const AVCodecContext* encoder) {
-    AVStream* video = context_->streams[output_index_[video_index_]];
+    AVStream* video = context_->streams[output_index_[static_cast<std::size_t>(video_index_)]];
     check(avcodec_parameters_from_context(video->codecpar, encoder), file_.name());
     // The input's encoder is not this stream's.
     av_dict_set(&video->metadata, "encoder", nullptr, 0);
@@ -170,15 +170,15 @@ void Muxer::start(const AVCodecContext* encoder) {
 
 void Muxer::write_copied(AVPacket* packet, const std::string& what) {
     const int index = packet->stream_index;
-    if (output_index_[index] < 0) return;
-    packet->stream_index = output_index_[index];
+    if (output_index_[static_cast<std::size_t>(index)] < 0) return;
+    packet->stream_index = output_index_[static_cast<std::size_t>(index)];
     av_packet_rescale_ts(packet, input_->streams[index]->time_base, context_->streams[packet->stream_index]->time_base);
     packet->pos = -1;
     check(av_interleaved_write_frame(context_, packet), what);
 }
 
 void Muxer::write_video(AVPacket* packet, AVRational encoder_time_base, const std::string& what) {
-    packet->stream_index = output_index_[video_index_];
+    packet->stream_index = output_index_[static_cast<std::size_t>(video_index_)];
     av_packet_rescale_ts(packet, encoder_time_base, context_->streams[packet->stream_index]->time_base);
     check(av_interleaved_write_frame(context_, packet), what);
 }
