@@ -137,7 +137,7 @@ std::size_t InputFile::read_some(uint8_t* out, std::size_t n) {
             const ssize_t got = ::read(fd_, out, n);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                throw MediaError(name_ + ": read error: " + std::strerror(errno));
+                throw MediaError(name_ + ": read error: " + system_error_text(errno));
             }
             if (got == 0) eof_ = true;
             offset_ += static_cast<std::size_t>(got);

@@ -270,7 +270,7 @@ void OutputFile::write(const uint8_t* data, std::size_t n) {
 
 uint64_t OutputFile::seek(int64_t offset, int whence) {
     const off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (position < 0) throw MediaError(name_ + ": cannot seek: " + std::strerror(errno));
+    if (position < 0) throw MediaError(name_ + ": cannot seek: " + system_error_text(errno));
     return static_cast<uint64_t>(position);
 }
 

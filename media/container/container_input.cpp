@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "av_failure.h"
@@ -179,7 +180,7 @@ std::optional<uint64_t> ContainerInput::frame_count() const {
     } else {
         return std::nullopt;
     }
-    return static_cast<uint64_t>(seconds * av_q2d(rate) + 0.5);
+    return static_cast<uint64_t>(std::llround(seconds * av_q2d(rate)));
 }
 
 FrameGeometry ContainerInput::geometry() const {

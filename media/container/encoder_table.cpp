@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -53,9 +54,7 @@ constexpr std::array<const char*, 1> kOrderOnly{"avi"};
 }  // namespace
 
 bool container_keeps_reordered_frames(const AVOutputFormat* muxer) {
-    for (const char* name : kOrderOnly)
-        if (std::strcmp(muxer->name, name) == 0) return false;
-    return true;
+    return std::ranges::none_of(kOrderOnly, [&](const char* name) { return std::strcmp(muxer->name, name) == 0; });
 }
 
 const EncoderStyle* encoder_style(const std::string& encoder_name) {
