@@ -20,7 +20,9 @@ reply=$(bash -c '. /usr/share/bash-completion/bash_completion; _completion_loade
 [ "$reply" = "dark-curve black-stretch" ] || { echo "completion gave '$reply'" >&2; exit 1; }
 
 step "GStreamer: the element and a pipeline"
-gst-inspect-1.0 zanforenhance | grep -q "zanforenhance"
+# Whole outputs are read before they are searched: grep -q would leave a
+# writer to die of SIGPIPE, which pipefail takes for a failure.
+grep -q "zanforenhance" <<<"$(gst-inspect-1.0 zanforenhance)"
 gst-launch-1.0 -q videotestsrc num-buffers=10 ! video/x-raw,format=I420,width=320,height=240 \
     ! zanforenhance mode=dark-curve strength=7 ! fakesink
 
@@ -31,7 +33,7 @@ log=$(setpriv --reuid=65534 --regid=65534 --clear-groups -- env HOME=/tmp \
 grep -q "zanfor" <<<"$log" || { echo "$log" | tail -20; echo "cvlc did not load the filter" >&2; exit 1; }
 
 step "MLT: the filter's metadata and a render"
-melt -query filter=zanfor | grep -q "identifier: zanfor"
+grep -q "identifier: zanfor" <<<"$(melt -query filter=zanfor 2>/dev/null)"
 melt demo/scene.y4m -filter zanfor strength=6 -consumer avformat:mlt-out.y4m pix_fmt=yuv420p >/dev/null 2>&1
 [ -s mlt-out.y4m ]
 

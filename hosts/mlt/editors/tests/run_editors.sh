@@ -29,12 +29,16 @@ ln -s "$module" "$work/repository/"
 ln -s "$system_data"/* "$work/data/"
 ln -s "$metadata" "$work/data/zanfor"
 export MLT_REPOSITORY=$work/repository MLT_DATA=$work/data
+# Each editor keeps its settings and its temporary files (Kdenlive's
+# "crashed on last startup" lock, left by an editor that was stopped) here.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export XDG_CACHE_HOME=$work/home/.cache TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 mkdir -p "$XDG_DATA_HOME/kdenlive/effects"
 cp "$editors/kdenlive/zanfor.xml" "$XDG_DATA_HOME/kdenlive/effects/"
 
 # An editor runs until it is stopped: each gets a fixed time to start and
-# read its effects, then its log is read.
+# read its effects (long enough for a loaded machine), then its log is read.
 run_for() {
     local seconds=$1 log=$2
     shift 2
@@ -42,9 +46,9 @@ run_for() {
 }
 
 echo "--- Kdenlive"
-run_for 40 "$work/kdenlive.log" kdenlive
+run_for 90 "$work/kdenlive.log" kdenlive
 if ! grep -q "plugin not available" "$work/kdenlive.log"; then
-    tail -30 "$work/kdenlive.log"
+    tail -30 "$work/kdenlive.log" || true
     echo "Kdenlive did not get to reading its effects" >&2
     exit 1
 fi
@@ -69,9 +73,9 @@ for entry in "$qml"/*; do
 done
 ln -s "$qml"/filters/* "$work/shotcut/share/shotcut/qml/filters/"
 cp -r "$editors/shotcut/zanfor" "$work/shotcut/share/shotcut/qml/filters/"
-run_for 40 "$work/shotcut.log" "$work/shotcut/bin/shotcut"
+run_for 90 "$work/shotcut.log" "$work/shotcut/bin/shotcut"
 if ! grep -q 'added filter "Contrast enhancement (Zanfor)"' "$work/shotcut.log"; then
-    grep -i "zanfor\|qml" "$work/shotcut.log" | tail -20
+    grep -i "zanfor\|filter" "$work/shotcut.log" | tail -20 || true
     echo "Shotcut did not add the filter to its list" >&2
     exit 1
 fi
