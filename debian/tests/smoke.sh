@@ -13,6 +13,10 @@ zanfor --version
 zanfor demo demo >/dev/null
 zanfor enhance demo/scene.y4m out.y4m --mode dark-curve --strength 8 -q
 cmp -s demo/scene.y4m out.y4m && { echo "enhance changed nothing" >&2; exit 1; }
+grep -q "containers: through" <<<"$(zanfor --version)" || { zanfor --version; echo "no containers" >&2; exit 1; }
+zanfor enhance demo/scene.y4m scene.mkv -q
+zanfor enhance scene.mkv enhanced.mp4 --mode dark-curve -q
+[ -s enhanced.mp4 ]
 man --warnings -P cat zanfor >/dev/null
 [ -n "$(man -P cat zanfor | grep -- '--smooth')" ]
 reply=$(bash -c '. /usr/share/bash-completion/bash_completion; _completion_loader zanfor;
