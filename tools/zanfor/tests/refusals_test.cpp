@@ -152,7 +152,22 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedInput, ::testing::ValuesIn(bad_inputs()),
                          [](const auto& test) { return test.param.name; });
 
 // The largest accepted PNG decodes to about 8.4 MB; no input, however long,
-// may make the reader hold much more than that.
+// may make the reader hold much more than that. The bound (MiB) covers the
+// process and its libraries too, which AddressSanitizer's shadow memory
+// makes about three times larger; either stays well below the 300 MB the
+// inputs would take if they were read whole.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakBound = 192;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kPeakBound = 192;
+#else
+constexpr long kPeakBound = 64;
+#endif
+#else
+constexpr long kPeakBound = 64;
+#endif
+
 TEST_F(CliTest, PngInputUsesBoundedMemory) {
     const std::string signature = "printf '\\x89PNG\\r\\n\\x1a\\n'";
     const struct Case {
@@ -175,7 +190,7 @@ TEST_F(CliTest, PngInputUsesBoundedMemory) {
     }
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LE(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB of the largest child";
+    EXPECT_LE(usage.ru_maxrss, kPeakBound * 1024) << "peak resident memory in KiB of the largest child";
 }
 
 // The output has the input's format, so a name that says otherwise is a
