@@ -59,10 +59,10 @@ gst_zanfor_settings_enum_type (ZanforSettingId id)
 static gboolean
 validate_without_clamping (GParamSpec * pspec, GValue * value)
 {
-  const GParamSpecUInt *spec = G_PARAM_SPEC_UINT (pspec);
+  const GParamSpecUInt *uint_pspec = G_PARAM_SPEC_UINT (pspec);
   const guint v = g_value_get_uint (value);
 
-  return v < spec->minimum || v > spec->maximum;
+  return v < uint_pspec->minimum || v > uint_pspec->maximum;
 }
 
 static void
@@ -93,19 +93,19 @@ refused_uint_type (void)
 static GParamSpec *
 param_spec_of (const ZanforSettingInfo * info, GParamFlags flags)
 {
-  GParamSpecUInt *spec;
+  GParamSpecUInt *uint_pspec;
 
   if (info->kind == ZANFOR_SETTING_KIND_CHOICE)
     return g_param_spec_enum (info->name, info->label, info->description,
         gst_zanfor_settings_enum_type (info->id), (gint) info->default_value,
         flags);
-  spec = g_param_spec_internal (refused_uint_type (),
+  uint_pspec = g_param_spec_internal (refused_uint_type (),
       info->name, info->label, info->description,
       (GParamFlags) (flags | G_PARAM_LAX_VALIDATION));
-  spec->minimum = info->minimum;
-  spec->maximum = info->maximum;
-  spec->default_value = info->default_value;
-  return G_PARAM_SPEC (spec);
+  uint_pspec->minimum = info->minimum;
+  uint_pspec->maximum = info->maximum;
+  uint_pspec->default_value = info->default_value;
+  return G_PARAM_SPEC (uint_pspec);
 }
 
 void
