@@ -54,23 +54,23 @@ TEST(SettingsProperties, AreTheStreamLayersTable) {
     for (uint32_t id = 0; id < ZANFOR_SETTING_COUNT; ++id) {
         const ZanforSettingInfo* info = zanfor_setting_info(id);
         SCOPED_TRACE(info->name);
-        GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), info->name);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_STREQ(g_param_spec_get_nick(spec), info->label);
-        EXPECT_STREQ(g_param_spec_get_blurb(spec), info->description);
-        EXPECT_TRUE(spec->flags & GST_PARAM_MUTABLE_PLAYING);
+        GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), info->name);
+        ASSERT_NE(pspec, nullptr);
+        EXPECT_STREQ(g_param_spec_get_nick(pspec), info->label);
+        EXPECT_STREQ(g_param_spec_get_blurb(pspec), info->description);
+        EXPECT_TRUE(pspec->flags & GST_PARAM_MUTABLE_PLAYING);
         GValue value = G_VALUE_INIT;
-        g_value_init(&value, spec->value_type);
+        g_value_init(&value, pspec->value_type);
         g_object_get_property(G_OBJECT(element), info->name, &value);
         if (info->kind == ZANFOR_SETTING_KIND_INTEGER) {
-            ASSERT_TRUE(G_IS_PARAM_SPEC_UINT(spec));
-            EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->minimum, info->minimum);
-            EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->maximum, info->maximum);
-            EXPECT_EQ(G_PARAM_SPEC_UINT(spec)->default_value, info->default_value);
+            ASSERT_TRUE(G_IS_PARAM_SPEC_UINT(pspec));
+            EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->minimum, info->minimum);
+            EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->maximum, info->maximum);
+            EXPECT_EQ(G_PARAM_SPEC_UINT(pspec)->default_value, info->default_value);
             EXPECT_EQ(g_value_get_uint(&value), info->default_value);
         } else {
-            ASSERT_TRUE(G_IS_PARAM_SPEC_ENUM(spec));
-            const GEnumClass* values = G_PARAM_SPEC_ENUM(spec)->enum_class;
+            ASSERT_TRUE(G_IS_PARAM_SPEC_ENUM(pspec));
+            const GEnumClass* values = G_PARAM_SPEC_ENUM(pspec)->enum_class;
             EXPECT_EQ(values->n_values, info->choice_count);
             for (uint32_t c = 0; c < info->choice_count; ++c) {
                 const GEnumValue* named = g_enum_get_value_by_nick(const_cast<GEnumClass*>(values), info->choices[c].name);
@@ -78,7 +78,7 @@ TEST(SettingsProperties, AreTheStreamLayersTable) {
                 EXPECT_EQ(static_cast<uint32_t>(named->value), info->choices[c].value);
                 EXPECT_STREQ(named->value_name, info->choices[c].label);
             }
-            EXPECT_EQ(static_cast<uint32_t>(G_PARAM_SPEC_ENUM(spec)->default_value), info->default_value);
+            EXPECT_EQ(static_cast<uint32_t>(G_PARAM_SPEC_ENUM(pspec)->default_value), info->default_value);
             EXPECT_EQ(static_cast<uint32_t>(g_value_get_enum(&value)), info->default_value);
         }
         g_value_unset(&value);
