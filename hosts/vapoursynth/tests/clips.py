@@ -2,7 +2,13 @@
 """Clips for the plugin's tests: made here as Y4M files (which the zanfor
 tool reads) and as VapourSynth clips with the same samples."""
 import ctypes
+import pathlib
 import random
+import sys
+
+# The same scene textures as the tool's split-run clips.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools" / "zanfor" / "tests"))
+from scene_clips import texture, tone, with_bars  # noqa: E402
 
 
 class Video:
@@ -34,42 +40,21 @@ def parse_y4m(data):
     return Video(width, height, frames)
 
 
-def _texture(width, height, seed):
-    """A diagonal ramp with noise: distinct thumbnails, a spread histogram."""
-    rng = random.Random(seed)
-    rows = []
-    for y in range(height):
-        noise = rng.randbytes(width)
-        rows.append(bytes(min(255, (x + y) * 200 // (width + height) + (noise[x] & 31)) for x in range(width)))
-    return b"".join(rows)
-
-
-def _tone(low, high):
-    """A table taking 0..255 onto low..high."""
-    return bytes(low + v * (high - low) // 255 for v in range(256))
-
-
-def _bars(luma, width, height, rows):
-    """Luma with near-black bars of this many rows at the top and bottom."""
-    black = b"\x10" * (width * rows)
-    return black + luma[width * rows:width * (height - rows)] + black
-
-
 def scenes(width=322, height=240, seed=1):
     """Three scenes with cuts between them, a frame-to-frame flicker that
     smoothing evens out, letterbox bars that appear with the second scene,
     a flash right after the second cut, and a fade in the third scene."""
     cw, ch = (width + 1) // 2, (height + 1) // 2
-    textures = [_texture(width, height, seed + s) for s in range(3)]
-    chroma = [random.Random(seed + 10 + p).randbytes(cw * ch).translate(_tone(100, 156)) for p in range(2)]
+    textures = [texture(width, height, seed + s) for s in range(3)]
+    chroma = [random.Random(seed + 10 + p).randbytes(cw * ch).translate(tone(100, 156)) for p in range(2)]
     frames = []
     for n in range(12):  # dark, low contrast, flickering
-        frames.append(textures[0].translate(_tone(20 + (n % 3) * 4, 110 + (n % 2) * 6)))
+        frames.append(textures[0].translate(tone(20 + (n % 3) * 4, 110 + (n % 2) * 6)))
     for n in range(12):  # brighter, inside bars
-        frames.append(_bars(textures[1].translate(_tone(60 + (n % 4) * 3, 200)), width, height, 24))
+        frames.append(with_bars(textures[1].translate(tone(60 + (n % 4) * 3, 200)), width, height, 24))
     frames.append(b"\xf0" * (width * height))  # a flash
     for n in range(11):  # fading out
-        frames.append(textures[2].translate(_tone(30, 230 - n * 12)))
+        frames.append(textures[2].translate(tone(30, 230 - n * 12)))
     return Video(width, height, [(y, chroma[0], chroma[1]) for y in frames])
 
 

@@ -8,7 +8,7 @@ import unittest
 
 import vapoursynth as vs
 
-from clips import _texture, planes_clip, read_plane, scenes
+from clips import planes_clip, read_plane, scenes, texture
 from plugin_session import core
 from stream_reference import enhanced
 
@@ -57,7 +57,7 @@ class StreamFormatsTest(unittest.TestCase):
 
     def test_frames_larger_than_the_librarys(self):
         width, height = 2568, 1450
-        picture = _texture(width, height, 9)
+        picture = texture(width, height, 9)
         lumas = [picture.translate(bytes(min(255, 20 + v * (120 + 9 * (n % 3)) // 255) for v in range(256)))
                  for n in range(6)]
         for settings in SETTINGS:
