@@ -72,7 +72,10 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
     const bool library_map = plan.range == ZANFOR_RANGE_FULL;
     const ByteMapping bytes{table.data(), library_map ? plan.mode : 0,
                             static_cast<uint8_t>(plan.applied.threshold_or_black), plan.applied.gain};
-    const WordMap words = word_map(table, coding, plan.range);
+    WordMap words = word_map(table, coding, plan.range);
+    words.mode = bytes.mode;
+    words.level = bytes.level;
+    words.gain = bytes.gain;
     const auto write_row = [&](uint32_t y, WrittenSamples samples) {
         auto* row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(y) * plane.stride;
         if (plane.bits == 8)

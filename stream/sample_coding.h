@@ -72,6 +72,12 @@ struct WordMap {
     std::array<uint8_t, 256> low, next;
     WordCoding coding;
     uint32_t lowest, highest;  // samples outside [lowest, highest] keep their value
+    // When the knots are the library's map of one mode (full range), that
+    // mode and its parameters as ByteMapping carries them, so that a path
+    // may compute m(q) instead of looking it up; mode 0: the knots only.
+    uint32_t mode = 0;
+    uint8_t level = 0;
+    int32_t gain = 0;
 
     constexpr uint32_t value(uint32_t v) const {
         if (v < lowest || v > highest) return v;
