@@ -31,6 +31,12 @@ WordMap word_map(const ByteMap& written, WordCoding coding, ZanforRange range) {
         m.low[q] = written[q];
         m.next[q] = written[q < 255 ? q + 1 : q];
     }
+    m.rises_fit = true;
+    for (uint32_t q = 0; q < 256; ++q) {
+        const int32_t rise = int32_t{m.knots[q + 1]} - int32_t{m.knots[q]};
+        m.rises_fit = m.rises_fit && rise >= -128 && rise <= 127;
+        m.rise[q] = static_cast<int8_t>(rise >= -128 && rise <= 127 ? rise : 0);
+    }
     m.coding = coding;
     const bool limited = range == ZANFOR_RANGE_LIMITED;
     m.lowest = limited ? kLimitedBlack << coding.shift : 0;

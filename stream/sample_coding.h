@@ -70,6 +70,10 @@ struct WordMap {
     // The same knots as bytes for the vector paths' look-ups: m(q), and
     // m(q + 1) but at q = 255, where it is 256 and no byte.
     std::array<uint8_t, 256> low, next;
+    // m(q + 1) - m(q) as signed bytes (m(256) = 256), for paths that
+    // interpolate with byte multiplies; usable only when every rise fits.
+    std::array<int8_t, 256> rise;
+    bool rises_fit = false;
     WordCoding coding;
     uint32_t lowest, highest;  // samples outside [lowest, highest] keep their value
     // When the knots are the library's map of one mode (full range), that

@@ -87,6 +87,14 @@ Sample* place(GuardPageRegion& region, std::size_t samples, GuardedEnd end) {
     return reinterpret_cast<Sample*>(region.place(samples * sizeof(Sample), end));
 }
 
+// The index of the first sample that differs, or count.
+template <typename Sample>
+std::size_t first_difference(const Sample* want, const Sample* got, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count && want[i] == got[i]) ++i;
+    return i;
+}
+
 std::vector<uint8_t> random_map(std::mt19937& rng, int kind) {
     std::vector<uint8_t> map(256);
     for (unsigned q = 0; q < 256; ++q) map[q] = kind == 0 ? static_cast<uint8_t>(q) : static_cast<uint8_t>(rng());
@@ -192,6 +200,37 @@ ZanforFramePlan library_plan(std::mt19937& rng) {
     return plan;
 }
 
+// Knots for the interpolating write: the identity, random bytes (rises
+// too steep for a byte), a plan's map at either range, or a walk whose
+// rises reach -128 and 127 (all fit a byte, as some paths need).
+WordMap random_word_map(std::mt19937& rng) {
+    const ZanforRange range = rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
+    const uint32_t kind = static_cast<uint32_t>(rng() % 4);
+    zanfor::stream::ByteMap knots{};
+    if (kind <= 1) {
+        const std::vector<uint8_t> map = random_map(rng, static_cast<int>(kind));
+        std::copy(map.begin(), map.end(), knots.begin());
+    } else if (kind == 2) {
+        ZanforFramePlan plan = library_plan(rng);
+        plan.range = range;
+        knots = zanfor::stream::plan_map(plan);
+    } else {
+        // From m(255), whose rise to m(256) = 256 must fit too, downwards.
+        int32_t m = 129 + static_cast<int32_t>(rng() % 127);
+        for (uint32_t q = 256; q-- > 0;) {
+            knots[q] = static_cast<uint8_t>(m);
+            const uint32_t pick = static_cast<uint32_t>(rng() % 4);
+            const int32_t rise = pick == 0 ? -128 : (pick == 1 ? 127 : static_cast<int32_t>(rng() % 256) - 128);
+            m = std::clamp(m - rise, 0, 255);
+        }
+    }
+    const WordMap map = zanfor::stream::word_map(knots, random_coding(rng), range);
+    if (kind == 1 || kind == 3) {
+        EXPECT_EQ(kind == 3, map.rises_fit);
+    }
+    return map;
+}
+
 TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
     std::mt19937 rng(run_seed() + 2);
     GuardPageRegion region(2 * 1920 * 2 + 64);
@@ -228,11 +267,7 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 ASSERT_EQ(0, std::memcmp(want.data(), row, count + offset)) << "map_bytes mode " << map.mode;
                 ASSERT_TRUE(region.slack_intact());
 
-                std::vector<uint8_t> knots = random_map(rng, static_cast<int>(rng() % 2));
-                zanfor::stream::ByteMap written{};
-                std::memcpy(written.data(), knots.data(), 256);
-                const WordMap words_map = zanfor::stream::word_map(
-                    written, random_coding(rng), rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED);
+                const WordMap words_map = random_word_map(rng);
                 std::vector<uint16_t> words(count + offset + 1);
                 const zanfor::stream::WrittenSamples word_groups{groups.mask, groups.gated,
                                                                  gate << (rng() % 9)};
@@ -242,8 +277,11 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 uint16_t* word_row = place<uint16_t>(region, count + offset, end);
                 std::memcpy(word_row, words.data(), (count + offset) * 2);
                 passes().map_words(word_row + offset, count, words_map, word_groups);
-                ASSERT_EQ(0, std::memcmp(want_words.data(), word_row, (count + offset) * 2))
-                    << "map_words bits " << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits;
+                const std::size_t differs = first_difference(want_words.data(), word_row, count + offset);
+                ASSERT_EQ(differs, count + offset)
+                    << "map_words bits " << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits
+                    << ": word " << words[differs] << " written " << word_row[differs] << ", not "
+                    << want_words[differs];
                 ASSERT_TRUE(region.slack_intact());
             }
         }

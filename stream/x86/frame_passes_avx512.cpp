@@ -167,24 +167,10 @@ inline __mmask64 written_bytes(WrittenSamples written, uint32_t i, __mmask64 ste
     return _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(step, written.mask + i));
 }
 
-inline __mmask32 written_words(WrittenSamples written, uint32_t i, __mmask32 step) {
-    if (written.mask == nullptr) return step;
-    // The mask bytes as words: 0xFFFF or 0, whose top bits make the mask.
-    return _mm512_movepi16_mask(_mm512_cvtepi8_epi16(_mm256_maskz_loadu_epi8(step, written.mask + i)));
-}
-
 // Gated: the qwords (groups of 8 bytes) that hold a byte below the gate.
 inline __mmask8 open_qwords(__m512i p, __m512i gate) {
     const __m512i below = _mm512_movm_epi8(_mm512_cmplt_epu8_mask(p, gate));
     return _mm512_test_epi64_mask(below, below);
-}
-
-// The qword pairs (groups of 8 words) that hold a word below the gate.
-inline __mmask8 open_word_groups(__m512i w, __m512i gate) {
-    const __m512i below = _mm512_movm_epi16(_mm512_cmplt_epu16_mask(w, gate));
-    const auto qwords = static_cast<uint32_t>(_mm512_test_epi64_mask(below, below));
-    const uint32_t pairs = (qwords | (qwords >> 1)) & 0x55u;
-    return static_cast<__mmask8>(pairs | (pairs << 1));
 }
 
 }  // namespace
@@ -213,14 +199,19 @@ void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, Writ
 
 namespace {
 
-// The interpolating write on 32 words.
+// The interpolating write, 64 words a step: q of both halves packed in one
+// byte vector, so that one set of look-ups serves all 64.
 // kHigh: high-aligned words (shifted down and back up); kLimited: samples
-// outside the limited range keep their value. A full-range sample always
-// lies within the map, so its range is not tested.
-template <bool kHigh, bool kLimited>
+// outside the limited range keep their value (a full-range map covers
+// every sample, so its range is not tested); kByteRise: every
+// m(q + 1) - m(q) fits a signed byte and s <= 7, so that one byte
+// multiply-add interpolates, else the words are multiplied.
+template <bool kHigh, bool kLimited, bool kByteRise>
 struct WordMap512 {
-    __m512i knots[4], next[4];  // m(q) and m(q + 1), the latter wrong only at q = 255
-    __m512i largest, lowest, highest, fraction, last, past_end;
+    // kByteRise: m(q) - 128 and the rises; else m(q) and the low byte of
+    // m(q + 1) (0 at q = 255, where m(256) = 256).
+    __m512i first[4], second[4];
+    __m512i largest, lowest, highest, fraction, weight, bias;
     __m128i low_bits, shift;
 
     explicit WordMap512(const WordMap& map)
@@ -228,59 +219,119 @@ struct WordMap512 {
           lowest(_mm512_set1_epi16(static_cast<short>(map.lowest))),
           highest(_mm512_set1_epi16(static_cast<short>(map.highest))),
           fraction(_mm512_set1_epi16(static_cast<short>((1u << map.coding.shift) - 1u))),
-          last(_mm512_set1_epi16(255)),
-          past_end(_mm512_set1_epi16(256)),
+          weight(_mm512_set1_epi16(static_cast<short>(1u << (map.coding.shift + 8)))),
+          bias(_mm512_set1_epi16(static_cast<short>(128u << map.coding.shift))),
           low_bits(_mm_cvtsi32_si128(static_cast<int>(map.coding.low_bits))),
           shift(_mm_cvtsi32_si128(static_cast<int>(map.coding.shift))) {
+        const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
         for (unsigned h = 0; h < 4; ++h) {
-            knots[h] = _mm512_loadu_si512(map.low.data() + 64 * h);
-            next[h] = _mm512_loadu_si512(map.next.data() + 64 * h);
+            const __m512i knots = _mm512_loadu_si512(map.low.data() + 64 * h);
+            first[h] = kByteRise ? _mm512_xor_si512(knots, flip) : knots;
+            second[h] = _mm512_loadu_si512(kByteRise ? static_cast<const void*>(map.rise.data() + 64 * h)
+                                                     : static_cast<const void*>(map.next.data() + 64 * h));
+        }
+        if constexpr (!kByteRise) second[3] = _mm512_mask_mov_epi8(second[3], __mmask64{1} << 63, _mm512_setzero_si512());
+    }
+
+    static __m512i look_up(const __m512i* table, __m512i q, __mmask64 upper) {
+        return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table[0], q, table[1]),
+                                      _mm512_permutex2var_epi8(table[2], q, table[3]));
+    }
+
+    __m512i sample(__m512i w) const { return kHigh ? _mm512_srl_epi16(w, low_bits) : _mm512_min_epu16(w, largest); }
+
+    // M(v) of samples v[0] (words 0 to 31) and v[1] (32 to 63).
+    void interpolate(const __m512i v[2], __m512i m[2]) const {
+        // Packed by lanes: lane L holds q of words 8L .. 8L + 7 of v[0], then
+        // of v[1]; unpacking the looked-up bytes puts them back in order.
+        const __m512i q = _mm512_packus_epi16(_mm512_srl_epi16(v[0], shift), _mm512_srl_epi16(v[1], shift));
+        const __mmask64 upper = _mm512_movepi8_mask(q);
+        const __m512i a = look_up(first, q, upper), b = look_up(second, q, upper);
+        if constexpr (kByteRise) {
+            // Words (rise, m - 128) times (r, 2^s): r rise + 2^s (m - 128) =
+            // M - 2^(s + 7), within +-2^14, so never saturated.
+            const __m512i pairs[2] = {_mm512_unpacklo_epi8(b, a), _mm512_unpackhi_epi8(b, a)};
+            for (unsigned j = 0; j < 2; ++j) {
+                const __m512i r_and_weight = _mm512_ternarylogic_epi32(v[j], fraction, weight, 0xEA);  // (v & f) | w
+                m[j] = _mm512_add_epi16(_mm512_maddubs_epi16(r_and_weight, pairs[j]), bias);
+            }
+        } else {
+            // The high byte of m(256) = 256.
+            const __m512i top = _mm512_maskz_mov_epi8(_mm512_cmpeq_epi8_mask(q, _mm512_set1_epi8(-1)), _mm512_set1_epi8(1));
+            const __m512i zero = _mm512_setzero_si512();
+            const __m512i lo[2] = {_mm512_unpacklo_epi8(a, zero), _mm512_unpackhi_epi8(a, zero)};
+            const __m512i hi[2] = {_mm512_unpacklo_epi8(b, top), _mm512_unpackhi_epi8(b, top)};
+            // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
+            for (unsigned j = 0; j < 2; ++j)
+                m[j] = _mm512_add_epi16(_mm512_sll_epi16(lo[j], shift),
+                                        _mm512_mullo_epi16(_mm512_and_si512(v[j], fraction), _mm512_sub_epi16(hi[j], lo[j])));
         }
     }
 
-    // table[q] in the low byte of each word, the high byte zero: q sits in
-    // the low byte, the permutes fill only the even bytes.
-    static __m512i look_up(const __m512i* table, __m512i q, __mmask64 upper) {
-        constexpr __mmask64 kEven = 0x5555555555555555u;
-        const __m512i low = _mm512_maskz_permutex2var_epi8(kEven, table[0], q, table[1]);
-        const __m512i high = _mm512_maskz_permutex2var_epi8(kEven, table[2], q, table[3]);
-        return _mm512_mask_blend_epi8(upper, low, high);
-    }
-
-    __m512i apply(__m512i w) const {
-        const __m512i v = kHigh ? _mm512_srl_epi16(w, low_bits) : _mm512_min_epu16(w, largest);
-        const __m512i q = _mm512_srl_epi16(v, shift);
-        const __m512i r = _mm512_and_si512(v, fraction);
-        const __mmask64 upper = _mm512_movepi8_mask(q);
-        const __m512i lo = look_up(knots, q, upper);
-        const __m512i hi = _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(q, last), look_up(next, q, upper), past_end);
-        // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
-        __m512i m = _mm512_add_epi16(_mm512_sll_epi16(lo, shift), _mm512_mullo_epi16(r, _mm512_sub_epi16(hi, lo)));
+    // The words stored: the written ones mapped, the others as they were.
+    __m512i written_words(__m512i w, __m512i v, __m512i m, __mmask32 written) const {
         if constexpr (kLimited) {
             const __mmask32 inside = _mm512_cmpge_epu16_mask(v, lowest) & _mm512_cmple_epu16_mask(v, highest);
-            m = _mm512_mask_blend_epi16(inside, v, m);
+            m = _mm512_mask_mov_epi16(v, inside, m);
         }
-        return kHigh ? _mm512_sll_epi16(m, low_bits) : m;
+        return kHigh ? _mm512_mask_sll_epi16(w, written, m, low_bits) : _mm512_mask_mov_epi16(w, written, m);
     }
 };
 
-template <bool kHigh, bool kLimited>
+// One bit per word: set for the words of every group of 8 that has a bit
+// set in `below`.
+inline uint64_t open_groups(uint64_t below) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    // The top bit of a byte set when any of its bits is; no carry leaves a byte.
+    const uint64_t any = (((below & kLow7) + kLow7) | below) & ~kLow7;
+    return (any >> 7) * 0xFFu;
+}
+
+// Words i .. i + n - 1 (n <= 64); whole steps load and store whole,
+// the row's end masked, so nothing past it is read or written.
+template <bool kHigh, bool kLimited, bool kByteRise>
+[[gnu::always_inline]] inline void map_word_step(const WordMap512<kHigh, kLimited, kByteRise>& m, uint16_t* at,
+                                                 uint32_t n, WrittenSamples written, uint32_t i, __m512i gate) {
+    const bool whole = n == 64;
+    const __mmask32 held[2] = {first_words(n), first_words(n > 32 ? n - 32 : 0)};
+    const __m512i w[2] = {whole ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi16(held[0], at),
+                          whole ? _mm512_loadu_si512(at + 32) : _mm512_maskz_loadu_epi16(held[1], at + 32)};
+    uint64_t write = whole ? ~uint64_t{0} : _cvtmask64_u64(_mm512_kunpackd(held[1], held[0]));
+    if (written.gated)
+        write = open_groups(_cvtmask64_u64(_mm512_kunpackd(_mm512_mask_cmplt_epu16_mask(held[1], w[1], gate),
+                                                           _mm512_mask_cmplt_epu16_mask(held[0], w[0], gate))));
+    else if (written.mask != nullptr)
+        write = _cvtmask64_u64(_mm512_movepi8_mask(whole ? _mm512_loadu_si512(written.mask + i)
+                                                         : _mm512_maskz_loadu_epi8(first_bytes(n), written.mask + i)));
+    if (write == 0) return;
+    const __m512i v[2] = {m.sample(w[0]), m.sample(w[1])};
+    __m512i mapped[2];
+    m.interpolate(v, mapped);
+    for (unsigned j = 0; j < 2; ++j) {
+        const auto k = static_cast<__mmask32>(write >> (32 * j));
+        const __m512i out = m.written_words(w[j], v[j], mapped[j], k);
+        if (whole)
+            _mm512_storeu_si512(at + 32 * j, out);
+        else
+            _mm512_mask_storeu_epi16(at + 32 * j, k & held[j], out);
+    }
+}
+
+template <bool kHigh, bool kLimited, bool kByteRise>
 void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    const WordMap512<kHigh, kLimited> m(map);
+    const WordMap512<kHigh, kLimited, kByteRise> m(map);
     const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
     uint32_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m512i w = _mm512_loadu_si512(row + i);
-        if (written.gated) {
-            const __mmask8 open = open_word_groups(w, gate);
-            if (open != 0) _mm512_storeu_si512(row + i, _mm512_mask_blend_epi64(open, w, m.apply(w)));
-            continue;
-        }
-        const __mmask32 k = written_words(written, i, ~__mmask32{0});
-        if (k == 0) continue;
-        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi16(k, w, m.apply(w)));
-    }
-    if (i < count) map_words_c(row + i, count - i, map, written.from(i));
+    for (; i + 64 <= count; i += 64) map_word_step(m, row + i, 64, written, i, gate);
+    if (i < count) map_word_step(m, row + i, count - i, written, i, gate);
+}
+
+template <bool kHigh, bool kLimited>
+void map_words_by_rise(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    if (map.rises_fit && map.coding.shift <= 7)
+        map_words_with<kHigh, kLimited, true>(row, count, map, written);
+    else
+        map_words_with<kHigh, kLimited, false>(row, count, map, written);
 }
 
 }  // namespace
@@ -291,9 +342,9 @@ void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, Written
     const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
     const bool high = map.coding.low_bits != 0;
     if (high)
-        limited ? map_words_with<true, true>(row, count, map, written) : map_words_with<true, false>(row, count, map, written);
+        limited ? map_words_by_rise<true, true>(row, count, map, written) : map_words_by_rise<true, false>(row, count, map, written);
     else
-        limited ? map_words_with<false, true>(row, count, map, written) : map_words_with<false, false>(row, count, map, written);
+        limited ? map_words_by_rise<false, true>(row, count, map, written) : map_words_by_rise<false, false>(row, count, map, written);
 }
 
 }  // namespace zanfor::stream
