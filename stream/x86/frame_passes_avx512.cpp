@@ -199,6 +199,40 @@ void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, Writ
 
 namespace {
 
+// 64 words of a row from `at`, n <= 64 of them in the row: whole steps
+// load and store whole, the row's end masked, so that nothing past it is
+// read or written.
+struct WordStep {
+    uint16_t* at;
+    uint32_t n;
+    __mmask32 held[2];
+    __m512i w[2];
+
+    [[gnu::always_inline]] WordStep(uint16_t* row, uint32_t count)
+        : at(row), n(count), held{first_words(count), first_words(count > 32 ? count - 32 : 0)} {
+        for (unsigned j = 0; j < 2; ++j)
+            w[j] = whole() ? _mm512_loadu_si512(at + 32 * j) : _mm512_maskz_loadu_epi16(held[j], at + 32 * j);
+    }
+    bool whole() const { return n == 64; }
+
+    // One bit per word: the step's words in the row.
+    uint64_t words() const { return whole() ? ~uint64_t{0} : _cvtmask64_u64(_mm512_kunpackd(held[1], held[0])); }
+    // The words whose mask byte is set.
+    uint64_t masked(const uint8_t* mask) const {
+        return _cvtmask64_u64(_mm512_movepi8_mask(whole() ? _mm512_loadu_si512(mask)
+                                                          : _mm512_maskz_loadu_epi8(first_bytes(n), mask)));
+    }
+    // The words of the groups of 8 from `at` that hold a word below the gate.
+    uint64_t open_groups(__m512i gate) const {
+        const uint64_t below = _cvtmask64_u64(_mm512_kunpackd(_mm512_mask_cmplt_epu16_mask(held[1], w[1], gate),
+                                                              _mm512_mask_cmplt_epu16_mask(held[0], w[0], gate)));
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+        // The top bit of a byte set when any of its bits is; no carry leaves a byte.
+        const uint64_t any = (((below & kLow7) + kLow7) | below) & ~kLow7;
+        return (any >> 7) * 0xFFu;
+    }
+};
+
 // The interpolating write, 64 words a step: q of both halves packed in one
 // byte vector, so that one set of look-ups serves all 64.
 // kHigh: high-aligned words (shifted down and back up); kLimited: samples
@@ -268,62 +302,42 @@ struct WordMap512 {
         }
     }
 
-    // The words stored: the written ones mapped, the others as they were.
-    __m512i written_words(__m512i w, __m512i v, __m512i m, __mmask32 written) const {
-        if constexpr (kLimited) {
-            const __mmask32 inside = _mm512_cmpge_epu16_mask(v, lowest) & _mm512_cmple_epu16_mask(v, highest);
-            m = _mm512_mask_mov_epi16(v, inside, m);
+    // The step's words mapped where `written` has their bit, the others
+    // left as they were.
+    void write(const WordStep& step, uint64_t written) const {
+        const __m512i v[2] = {sample(step.w[0]), sample(step.w[1])};
+        __m512i m[2];
+        interpolate(v, m);
+        for (unsigned j = 0; j < 2; ++j) {
+            const auto k = static_cast<__mmask32>(written >> (32 * j));
+            if constexpr (kLimited) {
+                const __mmask32 inside = _mm512_cmpge_epu16_mask(v[j], lowest) & _mm512_cmple_epu16_mask(v[j], highest);
+                m[j] = _mm512_mask_mov_epi16(v[j], inside, m[j]);
+            }
+            const __m512i out = kHigh ? _mm512_mask_sll_epi16(step.w[j], k, m[j], low_bits)
+                                      : _mm512_mask_mov_epi16(step.w[j], k, m[j]);
+            if (step.whole())
+                _mm512_storeu_si512(step.at + 32 * j, out);
+            else
+                _mm512_mask_storeu_epi16(step.at + 32 * j, k & step.held[j], out);
         }
-        return kHigh ? _mm512_mask_sll_epi16(w, written, m, low_bits) : _mm512_mask_mov_epi16(w, written, m);
     }
 };
-
-// One bit per word: set for the words of every group of 8 that has a bit
-// set in `below`.
-inline uint64_t open_groups(uint64_t below) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    // The top bit of a byte set when any of its bits is; no carry leaves a byte.
-    const uint64_t any = (((below & kLow7) + kLow7) | below) & ~kLow7;
-    return (any >> 7) * 0xFFu;
-}
-
-// Words i .. i + n - 1 (n <= 64); whole steps load and store whole,
-// the row's end masked, so nothing past it is read or written.
-template <bool kHigh, bool kLimited, bool kByteRise>
-[[gnu::always_inline]] inline void map_word_step(const WordMap512<kHigh, kLimited, kByteRise>& m, uint16_t* at,
-                                                 uint32_t n, WrittenSamples written, uint32_t i, __m512i gate) {
-    const bool whole = n == 64;
-    const __mmask32 held[2] = {first_words(n), first_words(n > 32 ? n - 32 : 0)};
-    const __m512i w[2] = {whole ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi16(held[0], at),
-                          whole ? _mm512_loadu_si512(at + 32) : _mm512_maskz_loadu_epi16(held[1], at + 32)};
-    uint64_t write = whole ? ~uint64_t{0} : _cvtmask64_u64(_mm512_kunpackd(held[1], held[0]));
-    if (written.gated)
-        write = open_groups(_cvtmask64_u64(_mm512_kunpackd(_mm512_mask_cmplt_epu16_mask(held[1], w[1], gate),
-                                                           _mm512_mask_cmplt_epu16_mask(held[0], w[0], gate))));
-    else if (written.mask != nullptr)
-        write = _cvtmask64_u64(_mm512_movepi8_mask(whole ? _mm512_loadu_si512(written.mask + i)
-                                                         : _mm512_maskz_loadu_epi8(first_bytes(n), written.mask + i)));
-    if (write == 0) return;
-    const __m512i v[2] = {m.sample(w[0]), m.sample(w[1])};
-    __m512i mapped[2];
-    m.interpolate(v, mapped);
-    for (unsigned j = 0; j < 2; ++j) {
-        const auto k = static_cast<__mmask32>(write >> (32 * j));
-        const __m512i out = m.written_words(w[j], v[j], mapped[j], k);
-        if (whole)
-            _mm512_storeu_si512(at + 32 * j, out);
-        else
-            _mm512_mask_storeu_epi16(at + 32 * j, k & held[j], out);
-    }
-}
 
 template <bool kHigh, bool kLimited, bool kByteRise>
 void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     const WordMap512<kHigh, kLimited, kByteRise> m(map);
     const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
+    const auto map_step = [&](uint32_t i, uint32_t n) {
+        const WordStep step(row + i, n);
+        const uint64_t write = written.gated            ? step.open_groups(gate)
+                               : written.mask != nullptr ? step.masked(written.mask + i)
+                                                         : step.words();
+        if (write != 0) m.write(step, write);
+    };
     uint32_t i = 0;
-    for (; i + 64 <= count; i += 64) map_word_step(m, row + i, 64, written, i, gate);
-    if (i < count) map_word_step(m, row + i, count - i, written, i, gate);
+    for (; i + 64 <= count; i += 64) map_step(i, 64);
+    if (i < count) map_step(i, count - i);
 }
 
 template <bool kHigh, bool kLimited>
