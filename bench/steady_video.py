@@ -8,6 +8,7 @@ numpy (and with the library itself through ctypes) and prints the table.
 
     bench/steady_video.py [BUILD_DIR] [SAMPLES_DIR]
 """
+import argparse
 import ctypes
 import json
 import os
@@ -18,8 +19,14 @@ import tempfile
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "default"))
-SAMPLES = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "..", "shared", "samples"))
+_ARGS = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+_ARGS.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "default"),
+                   help="the build tree with bin/zanfor and the library (default: build/default)")
+_ARGS.add_argument("samples", nargs="?", default=os.path.join(ROOT, "..", "shared", "samples"),
+                   help="the folder with coffee_dark_pan_352x288_30f.y4m and camera_720x576_dark.pgm")
+_PARSED = _ARGS.parse_args()
+BUILD = os.path.abspath(_PARSED.build)
+SAMPLES = os.path.abspath(_PARSED.samples)
 ZANFOR = os.path.join(BUILD, "bin", "zanfor")
 CLIP = os.path.join(SAMPLES, "coffee_dark_pan_352x288_30f.y4m")
 SECOND = os.path.join(SAMPLES, "camera_720x576_dark.pgm")
@@ -90,6 +97,21 @@ def lags(records, mode, frames):
     return result
 
 
+def output_lags(records, single, out, frames):
+    """For each frame, how far away (within its scene) the frame is whose
+    per-frame output mean is nearest this output's mean: the lag of what is
+    seen, well defined where the level the lag above is told from is noise."""
+    starts = [r["frame"] for r in records if r["scene_cut"]] + [len(records)]
+    means = [p.mean() for p in single]
+    result = []
+    for f in frames:
+        start = max(s for s in starts if s <= f)
+        end = min(s for s in starts if s > f)
+        seen = out[f].mean()
+        result.append(min(range(start, end), key=lambda j: (abs(means[j] - seen), abs(j - f))) - f)
+    return [abs(x) for x in result]
+
+
 def make_clips(work):
     scaled = "scale=720:576"
     ffmpeg("-i", CLIP, "-vf", scaled, "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/plain.y4m")
@@ -148,13 +170,18 @@ def main():
         for mode in (1, 2):
             single = enhance(work, "fades", mode, 0)
             for lookahead in ("on", "off"):
-                lag = lags(inspect(work, "fades", 25, lookahead=lookahead), mode, fade_frames)
+                records = inspect(work, "fades", 25, lookahead=lookahead)
+                lag = lags(records, mode, fade_frames)
                 out = enhance(work, "fades", mode, 25, lookahead=lookahead)
-                apart = max(abs(out[f].mean() - single[f].mean()) for f in fade_frames)
+                distance = [abs(out[f].mean() - single[f].mean()) for f in fade_frames]
+                worst = fade_frames[int(np.argmax(distance))]
+                seen = output_lags(records, single, out, fade_frames)
                 target = "≤ 1; ≤ 1" if lookahead == "on" else "≤ 4"
                 rows.append((f"fade-in 0-29 and fade-out 45-74, mode {mode}, --smooth 25 --lookahead {lookahead}: lag "
                              "in frames, median and largest; largest distance of the output mean from the per-frame "
-                             "output's", target, "", f"{int(np.median(lag))}, {max(lag)}; {apart:.2f}"))
+                             "output's (at frame); lag of the output mean, median and largest", target, "",
+                             f"{int(np.median(lag))}, {max(lag)}; {max(distance):.2f} ({worst}); "
+                             f"{int(np.median(seen))}, {max(seen)}"))
             plain_lag = []
             records = inspect(work, "fades", 25, lookahead="off")
             # Today's estimator for comparison: the median of the last 25 frames of the scene.

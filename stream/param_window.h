@@ -15,6 +15,17 @@
 // a step (a subtitle, a box) never does, and lasts while they keep moving
 // that way, so that a fade that speeds up or pauses for a frame or two is
 // followed throughout.
+//
+// Which levels tell a trend depends on the mode. Mode 1's threshold is
+// taken from the frame's brightness and moves with a fade. Mode 2's black
+// level is a low percentile of the samples above the black floor (19):
+// through a fade from or to black it stays within a few levels of the
+// floor and steps by two or three levels for a few frames where the
+// darkest samples cross it, a step no long median follows. So mode 2 tells
+// a trend from the picture's brightness (the thumbnail's median block) as
+// well as from its level, and while one lasts its window narrows to the
+// frame and its neighbours (centred) or the two before it (causal), which
+// still drops a single frame's flicker.
 #pragma once
 
 #include <array>
@@ -32,30 +43,45 @@ public:
     static constexpr uint32_t kTrendSpan = 7;
     static constexpr uint32_t kTrendFrames = 9;
 
-    // Keeps the last `frames` entries (1 to kMaxFrames).
-    void restart(uint32_t frames);
-    void push(ZanforModeParams params);
+    // Keeps the last `frames` entries (1 to kMaxFrames) of a stream in `mode`.
+    void restart(uint32_t frames, uint32_t mode);
+    // A frame's parameters and the picture's brightness (in levels).
+    void push(ZanforModeParams params, int32_t brightness);
     uint32_t size() const { return count_; }
     // The entry pushed `age` pushes ago (0: the last); age < size().
-    ZanforModeParams at(uint32_t age) const { return entries_[(next_ + capacity_ - 1 - age) % capacity_]; }
+    ZanforModeParams at(uint32_t age) const { return entries_[slot(age)]; }
     ZanforModeParams newest() const { return at(0); }
+    int32_t newest_brightness() const { return brightness_[slot(0)]; }
     // The lower median, ordered by level then gain, of the `count` entries
     // of ages newest_age to newest_age + count - 1 (all held).
     ZanforModeParams median(uint32_t newest_age, uint32_t count) const;
     // The frame of age `age` between as many frames on each side as are
-    // held, at most `half`.
+    // held, at most `half` (fewer while the mode's trend rule narrows it).
     ZanforModeParams centred(uint32_t age, uint32_t half) const;
     // The causal value for the entry pushed last; call once after each push.
     ZanforModeParams follow();
 
 private:
-    // The way the levels move: +1, -1, or 0 for no trend.
+    uint32_t slot(uint32_t age) const { return (next_ + capacity_ - 1 - age) % capacity_; }
+    // A level a trend is told from, for the entry of this age: the mode's
+    // own, or the picture's brightness.
+    int32_t trend_level(uint32_t age, bool picture) const;
+    // The median of `count` such levels from newest_age on.
+    int32_t median_level(uint32_t newest_age, uint32_t count, bool picture) const;
+    // The way the levels move: +1, -1, or 0 for no trend; causal, from the
+    // newest frames, and centred, from the frames around one of this age.
     int32_t trend() const;
+    int32_t trend_around(uint32_t age) const;
+    // Whether the entry of this age lies in a centred trend, or in a pause
+    // of one.
+    bool in_trend(uint32_t age) const;
 
     std::array<ZanforModeParams, kMaxFrames> entries_{};
+    std::array<int32_t, kMaxFrames> brightness_{};
     uint32_t capacity_ = 1;
     uint32_t count_ = 0;
     uint32_t next_ = 0;
+    uint32_t mode_ = 1;
     uint32_t span_ = 0;    // the causal span in use
     int32_t trend_ = 0;    // the trend it follows
 };

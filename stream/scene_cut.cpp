@@ -73,6 +73,8 @@ Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, u
     return t;
 }
 
+int32_t picture_level(const Thumbnail& t) { return median(t.cells) / kLevel; }
+
 bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
     Cells difference;
     for (uint32_t i = 0; i < kCells; ++i) difference[i] = after.cells[i] - before.cells[i];

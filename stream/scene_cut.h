@@ -27,6 +27,9 @@ struct Thumbnail {
 // kernels' statistics passes have just read on a wide frame.
 Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height);
 
+// The picture's brightness as a level: its median block, whole levels.
+int32_t picture_level(const Thumbnail& t);
+
 // Whether the change from one frame to the next is a cut.
 bool is_scene_cut(const Thumbnail& before, const Thumbnail& after);
 

@@ -120,7 +120,8 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
             if (s.plans[i].plan.frame >= earlier.cut_frame) s.plans[i].candidate = false;
         s.window = earlier.window;
         const ZanforModeParams last = s.window.newest();
-        for (uint64_t between = earlier.cut_frame; between < frame; ++between) s.window.push(last);
+        const int32_t last_brightness = s.window.newest_brightness();
+        for (uint64_t between = earlier.cut_frame; between < frame; ++between) s.window.push(last, last_brightness);
         s.earlier.drop_from(static_cast<uint32_t>(back));
     } else if (step == SceneStep::kCut) {
         if (restart) {
@@ -128,7 +129,7 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
         } else if (zanfor::stream::EarlierScenes::return_frames(s.settings.smooth_frames) > 0) {
             s.earlier.keep(EarlierScene{s.window, s.thumbnail, frame});
         }
-        s.window.restart(window_frames(s.settings));
+        s.window.restart(window_frames(s.settings), s.settings.mode);
     }
     s.thumbnail = thumbnail;
     s.have_thumbnail = true;
@@ -260,7 +261,7 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, view.stride, area.width, area.height);
     const uint64_t frame = s.frames++;
     const SceneStep step = judge_scene(s, thumbnail, frame);
-    s.window.push(raw);
+    s.window.push(raw, zanfor::stream::picture_level(thumbnail));
     if (auto_area)
         for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.next(bars, area, view.width, view.height);
 

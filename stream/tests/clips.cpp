@@ -23,10 +23,12 @@ Plane dark_texture(uint32_t width, uint32_t height, uint32_t frame, uint32_t pat
     return p;
 }
 
-void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps) {
+void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps,
+                  uint8_t black) {
     for (uint32_t f = first; f <= last; ++f) {
         const uint32_t along = f - first, numerator = from * (steps - along) + to * along;
-        for (uint8_t& s : clip.frames[f]) s = static_cast<uint8_t>(s * numerator / (100 * steps));
+        for (uint8_t& s : clip.frames[f])
+            if (s > black) s = static_cast<uint8_t>(black + (s - black) * numerator / (100 * steps));
     }
 }
 

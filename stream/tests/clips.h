@@ -30,9 +30,11 @@ void fill_box(Clip& clip, uint32_t first, uint32_t last, uint32_t x, uint32_t y,
 Plane library_output(const Plane& in, uint32_t stride, uint32_t width, uint32_t height, uint32_t mode,
                      uint32_t strength);
 
-// Frames [first, last] scaled from from % to to % of their levels in
-// `steps` equal steps (a fade: 0 to 100 over steps + 1 frames is a fade-in).
-void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps);
+// Frames [first, last] scaled from from % to to % of their levels above
+// `black` in `steps` equal steps (a fade: 0 to 100 over steps + 1 frames
+// is a fade-in; video fades to its black, 16 in limited range).
+void scale_frames(Clip& clip, uint32_t first, uint32_t last, uint32_t from, uint32_t to, uint32_t steps,
+                  uint8_t black = 0);
 
 // The frames from `first` on through one fresh stream, as a host does it:
 // push each frame, pop and apply the plans that are ready, finish at the

@@ -13,16 +13,45 @@ namespace {
 
 constexpr uint32_t kW = 360, kH = 240;
 
-// A fade-in (frames 0-29), a hold (30-44) and a fade-out (45-74), from
-// and to a fifth of the picture's levels: darker frames have no dark
-// samples for mode 2 and take its largest black level, a jump no window
-// follows.
-Clip fades() {
-    Clip clip = dark_pan(kW, kH, 75, 1);
-    scale_frames(clip, 0, 29, 20, 100, 29);
-    scale_frames(clip, 45, 74, 100, 20, 29);
+struct FadeClip {
+    const char* name;
+    uint32_t pattern, from;
+    uint8_t black;
+    uint8_t shadow;  // the level of a shadow over a quarter of the picture; 0: none
+    bool pause;      // the fade-in holds for two frames halfway
+    std::vector<uint32_t> modes;
+};
+
+// A fade-in (frames 0-29), a hold (30-44) and a fade-out (45-74).
+Clip fades(const FadeClip& fade) {
+    Clip clip = dark_pan(kW, kH, 75, fade.pattern);
+    if (fade.shadow != 0) fill_box(clip, 0, 74, 0, 0, kW / 2, kH / 2, fade.shadow);
+    if (fade.pause) {
+        const uint32_t half = (fade.from + 100) / 2;
+        scale_frames(clip, 0, 14, fade.from, half, 14, fade.black);
+        scale_frames(clip, 15, 16, half, half, 1, fade.black);
+        scale_frames(clip, 17, 29, half, 100, 12, fade.black);
+    } else {
+        scale_frames(clip, 0, 29, fade.from, 100, 29, fade.black);
+    }
+    scale_frames(clip, 45, 74, 100, fade.from, 29, fade.black);
     return clip;
 }
+
+const FadeClip kFadeClips[] = {
+    // Darker frames have no dark samples for mode 2 and take its largest
+    // black level, a jump no window follows.
+    {"from and to a fifth of the levels", 1, 20, 0, 0, false, {1, 2}},
+    // From and to video black (16), as video editors fade, with a shadow
+    // of 21: the shadow crosses mode 2's black floor (19) in the middle of
+    // each fade, and the black level drops from 24 to 19 there on the way
+    // in (and jumps back on the way out), a step inside the fade that the
+    // window must follow as it follows the fade (mode 1's threshold
+    // follows the brightness and has no such step).
+    {"from and to video black, a shadow near the floor", 0, 0, 16, 21, false, {2}},
+    // The same with a fade-in that holds for two frames halfway.
+    {"the same, the fade-in pausing", 0, 0, 16, 21, true, {2}},
+};
 
 ZanforStreamSettings smoothed(uint32_t mode, uint32_t smooth, ZanforLookahead lookahead) {
     return settings_for(mode, 10, smooth, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, lookahead);
@@ -48,21 +77,54 @@ bool in_fade(uint32_t f) { return f <= 29 || f > 45; }
 // within a level of the per-frame output. Without one, the trend is
 // followed within 4 frames, where a plain median of 25 would trail by 12.
 TEST(Lookahead, FadesAreFollowedWithoutLag) {
-    const Clip clip = fades();
-    for (const uint32_t mode : {1u, 2u}) {
-        SCOPED_TRACE(mode);
-        std::vector<ZanforFramePlan> centred, causal;
-        const auto out = stream_output(clip, smoothed(mode, 25, ZANFOR_LOOKAHEAD_ON), &centred);
-        const auto single = stream_output(clip, smoothed(mode, 0, ZANFOR_LOOKAHEAD_OFF));
-        stream_output(clip, smoothed(mode, 25, ZANFOR_LOOKAHEAD_OFF), &causal);
-        uint32_t causal_worst = 0;
-        for (uint32_t f = 0; f < clip.frames.size(); ++f) {
-            if (!in_fade(f)) continue;
-            EXPECT_LE(lag(centred, f, 1, false), 1u) << "frame " << f;
-            EXPECT_LE(std::fabs(mean_of(out[f]) - mean_of(single[f])), 1.0) << "frame " << f;
-            causal_worst = std::max(causal_worst, lag(causal, f, 12, true));
+    for (const FadeClip& fade : kFadeClips) {
+        const Clip clip = fades(fade);
+        for (const uint32_t mode : fade.modes) {
+            SCOPED_TRACE(testing::Message() << fade.name << ", mode " << mode);
+            std::vector<ZanforFramePlan> centred, causal;
+            const auto out = stream_output(clip, smoothed(mode, 25, ZANFOR_LOOKAHEAD_ON), &centred);
+            const auto single = stream_output(clip, smoothed(mode, 0, ZANFOR_LOOKAHEAD_OFF));
+            stream_output(clip, smoothed(mode, 25, ZANFOR_LOOKAHEAD_OFF), &causal);
+            uint32_t causal_worst = 0;
+            for (uint32_t f = 0; f < clip.frames.size(); ++f) {
+                if (!in_fade(f)) continue;
+                EXPECT_LE(lag(centred, f, 1, false), 1u) << "frame " << f;
+                EXPECT_LE(std::fabs(mean_of(out[f]) - mean_of(single[f])), 1.0) << "frame " << f;
+                causal_worst = std::max(causal_worst, lag(causal, f, 12, true));
+            }
+            EXPECT_LE(causal_worst, 4u);
         }
-        EXPECT_LE(causal_worst, 4u);
+    }
+}
+
+// A patch of 19s over a tenth of the picture pulls mode 2's black level to
+// the floor (2 levels or more below the frames around it). While the
+// window narrows in a fade it still drops one frame of it; in the hold,
+// where it does not (and the causal window has grown back since the
+// fade), three frames. Either way no applied black
+// level moves by more than the level that a median of the frames left may
+// take, with or without look-ahead.
+TEST(Lookahead, AFlickerIsNotFollowed) {
+    struct Flicker {
+        uint32_t first, frames;
+    };
+    const Clip plain = fades(kFadeClips[1]);
+    for (const Flicker flicker : {Flicker{12, 1}, Flicker{40, 3}}) {
+        Clip clip = plain;
+        const uint32_t last = flicker.first + flicker.frames - 1;
+        fill_box(clip, flicker.first, last, kW / 2, kH / 2, kW / 4, kH / 3, 19);
+        for (const ZanforLookahead lookahead : {ZANFOR_LOOKAHEAD_ON, ZANFOR_LOOKAHEAD_OFF}) {
+            SCOPED_TRACE(testing::Message() << "frames " << flicker.first << "-" << last << ", look-ahead " << lookahead);
+            std::vector<ZanforFramePlan> with, without;
+            stream_output(clip, smoothed(2, 25, lookahead), &with);
+            stream_output(plain, smoothed(2, 25, lookahead), &without);
+            ASSERT_GE(without[flicker.first].raw.threshold_or_black, with[flicker.first].raw.threshold_or_black + 2);
+            for (uint32_t f = flicker.first - 4; f <= last + 4; ++f) {
+                const int a = static_cast<int>(with[f].applied.threshold_or_black);
+                const int b = static_cast<int>(without[f].applied.threshold_or_black);
+                EXPECT_LE(std::abs(a - b), 1) << "frame " << f;
+            }
+        }
     }
 }
 

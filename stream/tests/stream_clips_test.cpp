@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "clips.h"
 
@@ -23,16 +24,20 @@ int max_difference(const Plane& a, const Plane& b, uint32_t width, uint32_t top,
 // picture above it comes out as without the box, within a level in mode 1;
 // without smoothing it does not (so the clip shows the fault). Mode 2
 // hardly looks at bright samples: there the box shifts which frame of the
-// pan is the median, by a black level or so.
+// pan is the median, by a black level or so. The same with and without
+// look-ahead: a box is a step, no trend that narrows the window.
 TEST(StreamClips, AShortBrightBoxDoesNotMoveThePictureAroundIt) {
     constexpr uint32_t kW = 360, kH = 288, kBoxTop = 240;
     const Clip plain = dark_pan(kW, kH, 40);
     Clip boxed = plain;
     fill_box(boxed, 10, 19, 80, kBoxTop, 200, 24, 235);
-    for (const uint32_t mode : {1u, 2u}) {
-        SCOPED_TRACE(mode);
-        const auto smooth_plain = stream_output(plain, settings_for(mode, 10, 25));
-        const auto smooth_boxed = stream_output(boxed, settings_for(mode, 10, 25));
+    for (const auto& [mode, lookahead] : {std::pair{1u, ZANFOR_LOOKAHEAD_OFF}, std::pair{2u, ZANFOR_LOOKAHEAD_OFF},
+                                          std::pair{1u, ZANFOR_LOOKAHEAD_ON}, std::pair{2u, ZANFOR_LOOKAHEAD_ON}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ", look-ahead " << lookahead);
+        const ZanforStreamSettings smoothed =
+            settings_for(mode, 10, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, lookahead);
+        const auto smooth_plain = stream_output(plain, smoothed);
+        const auto smooth_boxed = stream_output(boxed, smoothed);
         const auto single_plain = stream_output(plain, settings_for(mode, 10, 0));
         const auto single_boxed = stream_output(boxed, settings_for(mode, 10, 0));
         int moved_without_smoothing = 0;
