@@ -17,6 +17,7 @@ struct EarlierScene {
     ParamWindow window;
     Thumbnail thumbnail{};  // its last frame's
     uint64_t cut_frame = 0; // the frame that left it
+    int64_t brightness = 0; // its last frame's, as the stream sums it
 };
 
 class EarlierScenes {

@@ -73,11 +73,22 @@ Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, u
     return t;
 }
 
-int32_t picture_level(const Thumbnail& t) { return median(t.cells) / kLevel; }
+namespace {
 
-bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
+Cells differences(const Thumbnail& before, const Thumbnail& after) {
     Cells difference;
     for (uint32_t i = 0; i < kCells; ++i) difference[i] = after.cells[i] - before.cells[i];
+    return difference;
+}
+
+}  // namespace
+
+int32_t overall_change(const Thumbnail& before, const Thumbnail& after) {
+    return median(differences(before, after));
+}
+
+bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
+    const Cells difference = differences(before, after);
     const int32_t shift = median(difference);
     if (std::abs(shift) >= kCutLevelJump) return true;
     Cells change;

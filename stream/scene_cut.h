@@ -27,8 +27,10 @@ struct Thumbnail {
 // kernels' statistics passes have just read on a wide frame.
 Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height);
 
-// The picture's brightness as a level: its median block, whole levels.
-int32_t picture_level(const Thumbnail& t);
+// How much the whole picture moved from one frame to the next, in 1/16
+// level: the median of its blocks' changes, which an event over fewer than
+// half the blocks (a subtitle, a box) does not move and a fade does.
+int32_t overall_change(const Thumbnail& before, const Thumbnail& after);
 
 // Whether the change from one frame to the next is a cut.
 bool is_scene_cut(const Thumbnail& before, const Thumbnail& after);

@@ -54,6 +54,13 @@ ZanforModeParams raw_params(const uint8_t* base, uint32_t stride, const Area& ar
     return ZanforModeParams{a.black_stretch.black_level, static_cast<int32_t>(a.black_stretch.gain)};
 }
 
+// The brightness in whole levels (the thumbnail's are 1/16), rounded down
+// on both sides of 0 alike.
+int32_t brightness_level(int64_t sixteenths) {
+    const int64_t level = (sixteenths >= 0 ? sixteenths : sixteenths - 15) / 16;
+    return static_cast<int32_t>(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX));
+}
+
 // Half the window of a centred (look-ahead) stream: how many later frames
 // a plan waits for; 0 without a look-ahead.
 uint32_t lookahead_half(const ZanforStreamSettings& settings) {
@@ -119,6 +126,7 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
         for (uint32_t i = 0; i < s.plans.size(); ++i)
             if (s.plans[i].plan.frame >= earlier.cut_frame) s.plans[i].candidate = false;
         s.window = earlier.window;
+        s.brightness = earlier.brightness + zanfor::stream::overall_change(earlier.thumbnail, thumbnail);
         const ZanforModeParams last = s.window.newest();
         const int32_t last_brightness = s.window.newest_brightness();
         for (uint64_t between = earlier.cut_frame; between < frame; ++between) s.window.push(last, last_brightness);
@@ -127,9 +135,13 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
         if (restart) {
             s.earlier.clear();
         } else if (zanfor::stream::EarlierScenes::return_frames(s.settings.smooth_frames) > 0) {
-            s.earlier.keep(EarlierScene{s.window, s.thumbnail, frame});
+            s.earlier.keep(EarlierScene{s.window, s.thumbnail, frame, s.brightness});
         }
         s.window.restart(window_frames(s.settings), s.settings.mode);
+        // Summed from the scene's first frame, as a fresh stream would.
+        s.brightness = 0;
+    } else {
+        s.brightness += zanfor::stream::overall_change(s.thumbnail, thumbnail);
     }
     s.thumbnail = thumbnail;
     s.have_thumbnail = true;
@@ -261,7 +273,7 @@ int zanfor_stream_push(ZanforStream* stream, const ZanforPlane* plane) {
     const zanfor::stream::Thumbnail thumbnail = zanfor::stream::make_thumbnail(origin, view.stride, area.width, area.height);
     const uint64_t frame = s.frames++;
     const SceneStep step = judge_scene(s, thumbnail, frame);
-    s.window.push(raw, zanfor::stream::picture_level(thumbnail));
+    s.window.push(raw, brightness_level(s.brightness));
     if (auto_area)
         for (uint32_t i = 0; i < s.plans.size(); ++i) s.plans[i].area.next(bars, area, view.width, view.height);
 

@@ -20,6 +20,9 @@ struct ZanforStream {
     zanfor::stream::Area area{};  // the last frame's judged rectangle
     zanfor::stream::Thumbnail thumbnail{};
     bool have_thumbnail = false;
+    // The picture's brightness as the sum of its overall changes from frame
+    // to frame (1/16 level): what mode 2 tells a fade from.
+    int64_t brightness = 0;
     // The current scene's frames; with a look-ahead, the newest `waiting`
     // of them are frames whose plans wait for later ones.
     zanfor::stream::ParamWindow window;

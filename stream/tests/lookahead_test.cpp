@@ -128,6 +128,30 @@ TEST(Lookahead, AFlickerIsNotFollowed) {
     }
 }
 
+// A bright band over an eighth of the picture on frames 10-19 of a clip
+// that darkens slowly: its end, with the darkening after it, could pass for
+// a fade in the picture's median block, but the blocks' median change moves
+// with neither its start nor its end, so mode 2's window stays whole and
+// the box moves the applied black level as little as without the trend.
+TEST(Lookahead, ABoxEndingInADarkeningClipIsNoTrend) {
+    constexpr uint32_t kFrames = 40;
+    Clip plain = dark_pan(kW, kH, kFrames);
+    scale_frames(plain, 0, kFrames - 1, 100, 70, kFrames - 1);
+    Clip boxed = plain;
+    fill_box(boxed, 10, 19, 0, 100, kW, 30, 235);
+    for (const ZanforLookahead lookahead : {ZANFOR_LOOKAHEAD_ON, ZANFOR_LOOKAHEAD_OFF}) {
+        SCOPED_TRACE(testing::Message() << "look-ahead " << lookahead);
+        std::vector<ZanforFramePlan> with, without;
+        stream_output(boxed, smoothed(2, 25, lookahead), &with);
+        stream_output(plain, smoothed(2, 25, lookahead), &without);
+        for (uint32_t f = 0; f < kFrames; ++f) {
+            const int a = static_cast<int>(with[f].applied.threshold_or_black);
+            const int b = static_cast<int>(without[f].applied.threshold_or_black);
+            EXPECT_LE(std::abs(a - b), 1) << "frame " << f;
+        }
+    }
+}
+
 // A cut in the middle of a fade ends the window on both sides: the frames
 // before it get the plans of the clip that ends there, the frames from it
 // the plans of the clip that starts there.
