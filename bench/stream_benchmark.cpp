@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
     register_range_and_fields(frames);
     register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 8);
     register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 10);
+    register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 16);
     register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -233,15 +233,20 @@ struct WordStep {
     }
 };
 
+// How M(v) is made: from m(q) and m(q + 1) as words; or, when every rise
+// m(q + 1) - m(q) fits a signed byte, by one byte multiply-add giving all
+// of it (s <= 7) or r times the rise, to which m(q) << 8 is added (s = 8).
+enum class Interpolation { kWords, kByteRises, kByteRises16 };
+
 // The interpolating write, 64 words a step: q of both halves packed in one
 // byte vector, so that one set of look-ups serves all 64.
 // kHigh: high-aligned words (shifted down and back up); kLimited: samples
 // outside the limited range keep their value (a full-range map covers
-// every sample, so its range is not tested); kByteRise: every
-// m(q + 1) - m(q) fits a signed byte and s <= 7, so that one byte
-// multiply-add interpolates, else the words are multiplied.
-template <bool kHigh, bool kLimited, bool kByteRise>
+// every sample, so its range is not tested).
+template <bool kHigh, bool kLimited, Interpolation kHow>
 struct WordMap512 {
+    static constexpr bool kByteRise = kHow != Interpolation::kWords;
+
     // kByteRise: m(q) - 128 and the rises; else m(q) and the low byte of
     // m(q + 1) (0 at q = 255, where m(256) = 256).
     __m512i first[4], second[4];
@@ -283,11 +288,17 @@ struct WordMap512 {
         const __m512i a = look_up(first, q, upper), b = look_up(second, q, upper);
         if constexpr (kByteRise) {
             // Words (rise, m - 128) times (r, 2^s): r rise + 2^s (m - 128) =
-            // M - 2^(s + 7), within +-2^14, so never saturated.
+            // M - 2^(s + 7), within +-2^14, so never saturated. At s = 8 the
+            // weight is 0, r rise within +-2^15, and (m - 128) << 8 taken
+            // from the pair's high byte, 2^15 added.
             const __m512i pairs[2] = {_mm512_unpacklo_epi8(b, a), _mm512_unpackhi_epi8(b, a)};
             for (unsigned j = 0; j < 2; ++j) {
                 const __m512i r_and_weight = _mm512_ternarylogic_epi32(v[j], fraction, weight, 0xEA);  // (v & f) | w
-                m[j] = _mm512_add_epi16(_mm512_maddubs_epi16(r_and_weight, pairs[j]), bias);
+                const __m512i products = _mm512_maddubs_epi16(r_and_weight, pairs[j]);
+                if constexpr (kHow == Interpolation::kByteRises)
+                    m[j] = _mm512_add_epi16(products, bias);
+                else  // f = 0xFF, bias = 0x8000: (pair & ~f) ^ bias
+                    m[j] = _mm512_add_epi16(products, _mm512_ternarylogic_epi32(pairs[j], fraction, bias, 0x9A));
             }
         } else {
             // The high byte of m(256) = 256.
@@ -324,9 +335,9 @@ struct WordMap512 {
     }
 };
 
-template <bool kHigh, bool kLimited, bool kByteRise>
+template <bool kHigh, bool kLimited, Interpolation kHow>
 void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    const WordMap512<kHigh, kLimited, kByteRise> m(map);
+    const WordMap512<kHigh, kLimited, kHow> m(map);
     const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
     const auto map_step = [&](uint32_t i, uint32_t n) {
         const WordStep step(row + i, n);
@@ -342,10 +353,12 @@ void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
 
 template <bool kHigh, bool kLimited>
 void map_words_by_rise(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    if (map.rises_fit && map.coding.shift <= 7)
-        map_words_with<kHigh, kLimited, true>(row, count, map, written);
+    if (!map.rises_fit)
+        map_words_with<kHigh, kLimited, Interpolation::kWords>(row, count, map, written);
+    else if (map.coding.shift <= 7)
+        map_words_with<kHigh, kLimited, Interpolation::kByteRises>(row, count, map, written);
     else
-        map_words_with<kHigh, kLimited, false>(row, count, map, written);
+        map_words_with<kHigh, kLimited, Interpolation::kByteRises16>(row, count, map, written);
 }
 
 }  // namespace
