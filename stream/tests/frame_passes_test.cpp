@@ -186,9 +186,9 @@ TEST_P(FramePassPaths, GateMasksMatchTheScalarPasses) {
 // A plan's applied parameters as a stream could make them: mode 1 with a
 // threshold up to 230 and a gain either side of zero, mode 2 with a black
 // level of 19 to 90 and its gain.
-ZanforFramePlan library_plan(std::mt19937& rng) {
+ZanforFramePlan library_plan(std::mt19937& rng, uint32_t mode) {
     ZanforFramePlan plan{};
-    plan.mode = static_cast<uint32_t>(1 + rng() % 2);
+    plan.mode = mode;
     plan.strength = static_cast<uint32_t>(1 + rng() % 10);
     plan.range = ZANFOR_RANGE_FULL;
     if (plan.mode == 1) {
@@ -200,20 +200,29 @@ ZanforFramePlan library_plan(std::mt19937& rng) {
     return plan;
 }
 
-// Knots for the interpolating write: the identity, random bytes (rises
-// too steep for a byte), a plan's map at either range, or a walk whose
-// rises reach -128 and 127 (all fit a byte, as some paths need).
-WordMap random_word_map(std::mt19937& rng) {
-    const ZanforRange range = rng() % 2 == 0 ? ZANFOR_RANGE_FULL : ZANFOR_RANGE_LIMITED;
-    const uint32_t kind = static_cast<uint32_t>(rng() % 4);
+// Knots for the interpolating write, case n of a cycle through every kind,
+// depth 9..16 and alignment: the identity, random bytes (rises too steep
+// for a byte), a plan's map at either range as a table, a walk whose rises
+// reach -128 and 127 (all fit a byte, as some paths need), or the
+// library's map of mode 1 or 2 marked as its own (full range), which some
+// paths compute instead of looking up.
+WordMap word_map_case(std::mt19937& rng, uint32_t n) {
+    const uint32_t kind = n % 6, bits = 9 + n / 6 % 8;
+    const ZanforAlignment alignment = n / 48 % 2 == 0 ? ZANFOR_ALIGN_LOW : ZANFOR_ALIGN_HIGH;
+    const uint32_t library_mode = kind >= 4 ? kind - 3 : 0;
+    const ZanforRange range = library_mode == 0 && rng() % 2 == 0 ? ZANFOR_RANGE_LIMITED : ZANFOR_RANGE_FULL;
     zanfor::stream::ByteMap knots{};
+    ZanforFramePlan library{};
     if (kind <= 1) {
         const std::vector<uint8_t> map = random_map(rng, static_cast<int>(kind));
         std::copy(map.begin(), map.end(), knots.begin());
     } else if (kind == 2) {
-        ZanforFramePlan plan = library_plan(rng);
+        ZanforFramePlan plan = library_plan(rng, static_cast<uint32_t>(1 + rng() % 2));
         plan.range = range;
         knots = zanfor::stream::plan_map(plan);
+    } else if (library_mode != 0) {
+        library = library_plan(rng, library_mode);
+        knots = zanfor::stream::plan_map(library);
     } else {
         // From m(255), whose rise to m(256) = 256 must fit too, downwards.
         int32_t m = 129 + static_cast<int32_t>(rng() % 127);
@@ -224,10 +233,13 @@ WordMap random_word_map(std::mt19937& rng) {
             m = std::clamp(m - rise, 0, 255);
         }
     }
-    const WordMap map = zanfor::stream::word_map(knots, random_coding(rng), range);
+    WordMap map = zanfor::stream::word_map(knots, zanfor::stream::word_coding(bits, alignment), range);
     if (kind == 1 || kind == 3) {
         EXPECT_EQ(kind == 3, map.rises_fit);
     }
+    map.mode = library_mode;
+    map.level = static_cast<uint8_t>(library.applied.threshold_or_black);
+    map.gain = library.applied.gain;
     return map;
 }
 
@@ -235,6 +247,7 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
     std::mt19937 rng(run_seed() + 2);
     GuardPageRegion region(2 * 1920 * 2 + 64);
     ASSERT_TRUE(region.valid());
+    uint32_t cases = 0;
     for (const uint32_t count : kCounts) {
         for (const uint32_t offset : {0u, 1u, 3u, 17u}) {
             for (const GuardedEnd end : {GuardedEnd::kLeading, GuardedEnd::kTrailing}) {
@@ -248,7 +261,7 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 const uint32_t choice = static_cast<uint32_t>(rng() % 4);
                 const auto gate = static_cast<uint32_t>(rng() % 258);
                 const zanfor::stream::WrittenSamples groups{choice == 1 ? mask.data() : nullptr, choice >= 2, gate};
-                const ZanforFramePlan plan = library_plan(rng);
+                const ZanforFramePlan plan = library_plan(rng, static_cast<uint32_t>(1 + rng() % 2));
                 const zanfor::stream::ByteMap library = zanfor::stream::plan_map(plan);
                 const std::vector<uint8_t> table = random_map(rng, 1);
                 const bool as_library = rng() % 2 == 0;
@@ -267,7 +280,7 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 ASSERT_EQ(0, std::memcmp(want.data(), row, count + offset)) << "map_bytes mode " << map.mode;
                 ASSERT_TRUE(region.slack_intact());
 
-                const WordMap words_map = random_word_map(rng);
+                const WordMap words_map = word_map_case(rng, cases++);
                 std::vector<uint16_t> words(count + offset + 1);
                 const zanfor::stream::WrittenSamples word_groups{groups.mask, groups.gated,
                                                                  gate << (rng() % 9)};
@@ -279,8 +292,9 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 passes().map_words(word_row + offset, count, words_map, word_groups);
                 const std::size_t differs = first_difference(want_words.data(), word_row, count + offset);
                 ASSERT_EQ(differs, count + offset)
-                    << "map_words bits " << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits
-                    << ": word " << words[differs] << " written " << word_row[differs] << ", not "
+                    << "map_words mode " << words_map.mode << " level " << uint32_t{words_map.level} << " gain "
+                    << words_map.gain << " bits " << words_map.coding.shift + 8 << " low bits "
+                    << words_map.coding.low_bits << (words_map.lowest != 0 ? " limited" : "") << ": word " << words[differs] << " written " << word_row[differs] << ", not "
                     << want_words[differs];
                 ASSERT_TRUE(region.slack_intact());
             }

@@ -2,10 +2,10 @@
 // AVX2: 32 bytes or 16 words a step. A map that is the library's own
 // (full range) is computed with the library's AVX2 steps; any other
 // 256-entry map is two halves of eight 16-entry byte shuffles each. The
-// words' interpolating write gathers m(q) and m(q + 1) together from a
-// table of pairs. Groups a pass must not write are blended back; a step
-// with none to write is skipped. Row ends and decimations by 3 to 5 take
-// the portable loop.
+// words' interpolating write takes m(q) and m(q + 1) the same way, from
+// their q packed into bytes, without gathers. Groups a pass must not write
+// are blended back; a step with none to write is skipped. Row ends and
+// decimations by 3 to 5 take the portable loop.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -32,15 +32,19 @@ struct ShuffleMap {
     __m256i rows[16];
     bool identity;
 
+    // Built with vector steps: the passes build one for every row they write.
     explicit ShuffleMap(const uint8_t* map) : rows{}, identity(true) {
-        for (unsigned q = 0; q < 256; ++q) identity = identity && map[q] == q;
+        const auto row_at = [map](unsigned k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + 16 * k)); };
+        __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        __m128i same = _mm_set1_epi8(-1);
         for (unsigned k = 0; k < 16; ++k) {
-            alignas(16) uint8_t row[16];
+            const __m128i row = row_at(k);
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(row, iota));
+            iota = _mm_add_epi8(iota, _mm_set1_epi8(16));
             const bool last_of_half = k % 8 == 7;
-            for (unsigned j = 0; j < 16; ++j)
-                row[j] = static_cast<uint8_t>(map[16 * k + j] - (last_of_half ? 0 : map[16 * (k + 1) + j]));
-            rows[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+            rows[k] = _mm256_broadcastsi128_si256(last_of_half ? row : _mm_sub_epi8(row, row_at(k + 1)));
         }
+        identity = _mm_movemask_epi8(same) == 0xFFFF;
     }
 
     __m256i look_up(__m256i v) const {
@@ -220,71 +224,125 @@ void map_row(uint8_t* row, uint32_t count, const Map& step, const ByteMapping& m
     map_bytes_c(row + i, count - i, map, written.from(i));
 }
 
-}  // namespace
-
-void map_bytes_avx2(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
-    if (map.mode == 1) {
-        const StepMap<1> step{nullptr, _mm256_set1_epi8(static_cast<char>(map.level)),
-                              _mm256_set1_epi16(static_cast<short>(map.gain)), nullptr};
-        map_row(row, count, step, map, written);
-    } else if (map.mode == 2) {
+// Calls body with the step map of a mapping's kind: the library's steps
+// for its own maps, else the 256-entry table as shuffles.
+template <typename Body>
+void with_step_map(uint32_t mode, uint8_t level, int32_t gain, const uint8_t* table, Body&& body) {
+    if (mode == 1) {
+        body(StepMap<1>{nullptr, _mm256_set1_epi8(static_cast<char>(level)), _mm256_set1_epi16(static_cast<short>(gain)),
+                        nullptr});
+    } else if (mode == 2) {
         const zanfor::LiftDifferenceRows lift_rows;
         // stretch takes 2 G: (u G) >> 7 is the high half of (u << 8)(2 G).
-        const StepMap<2> step{nullptr, _mm256_set1_epi8(static_cast<char>(map.level)),
-                              _mm256_set1_epi16(static_cast<short>(2 * map.gain)), &lift_rows};
-        map_row(row, count, step, map, written);
+        body(StepMap<2>{nullptr, _mm256_set1_epi8(static_cast<char>(level)),
+                        _mm256_set1_epi16(static_cast<short>(2 * gain)), &lift_rows});
     } else {
-        const ShuffleMap table(map.table);
-        const StepMap<0> step{&table, _mm256_setzero_si256(), _mm256_setzero_si256(), nullptr};
-        map_row(row, count, step, map, written);
+        const ShuffleMap shuffles(table);
+        body(StepMap<0>{&shuffles, _mm256_setzero_si256(), _mm256_setzero_si256(), nullptr});
     }
 }
 
-void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    // m(q) in the low half of each entry, m(q + 1) (256 past the end) in the high.
-    alignas(32) int32_t pairs[256];
-    for (uint32_t q = 0; q < 256; ++q)
-        pairs[q] = static_cast<int32_t>(uint32_t{map.knots[q]} | (uint32_t{map.knots[q + 1]} << 16));
+}  // namespace
+
+void map_bytes_avx2(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    with_step_map(map.mode, map.level, map.gain, map.table,
+                  [&](const auto& step) { map_row(row, count, step, map, written); });
+}
+
+namespace {
+
+// The interpolating write on 32 words a step. Their q = v >> s packed into
+// 32 bytes (in the lane order of packus, which the unpacks undo) go through
+// the byte map twice: m(q), and m(q + 1) with q = 255 taken apart, where
+// m(256) = 256 is written as its high byte. kHigh: high-aligned words
+// (shifted down and back up); kLimited: samples outside the limited range
+// keep their value. A full-range sample always lies within the map.
+template <bool kHigh, bool kLimited, typename Map>
+void map_word_row(uint16_t* row, uint32_t count, const Map& step, const WordMap& map, WrittenSamples written) {
     const WordCoding& c = map.coding;
     const __m256i largest = _mm256_set1_epi16(static_cast<short>(c.largest));
+    const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
+    const __m128i low_bits = _mm_cvtsi32_si128(static_cast<int>(c.low_bits));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(c.shift));
     // Unsigned bounds compared as signed after flipping the top bit.
     const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i lowest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.lowest)), flip);
     const __m256i highest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.highest)), flip);
-    const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
-    const __m128i low_bits = _mm_cvtsi32_si128(static_cast<int>(c.low_bits));
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(c.shift));
-    // A word is below the gate where gate - word (saturating) is not zero.
-    const __m256i gate = _mm256_set1_epi16(static_cast<short>(written.below > 0xFFFF ? 0xFFFF : written.below));
-    if (written.gated && written.below > 0xFFFF) return map_words_c(row, count, map, written);
-    uint32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i w = load(row + i);
-        __m256i mask = _mm256_set1_epi8(-1);
-        if (written.mask != nullptr) {
-            mask = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(written.mask + i)));
-            if (_mm256_testz_si256(mask, mask)) continue;
-        } else if (written.gated) {
-            // Each 128-bit half is one group of 8 words.
-            const __m256i below = _mm256_subs_epu16(gate, w);
-            const __m256i qwords = nonzero_qwords(below);
-            mask = _mm256_or_si256(qwords, _mm256_shuffle_epi32(qwords, 0x4E));
-            if (_mm256_testz_si256(mask, mask)) continue;
-        }
-        const __m256i v = _mm256_srl_epi16(_mm256_min_epu16(w, largest), low_bits);
-        const __m256i q = _mm256_srl_epi16(v, shift);
+    const __m256i gate = _mm256_set1_epi16(static_cast<short>(written.below));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const auto interpolate = [&](__m256i v, __m256i lo, __m256i hi) {
+        // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
         const __m256i r = _mm256_and_si256(v, fraction);
-        const __m256i a = _mm256_i32gather_epi32(pairs, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(q)), 4);
-        const __m256i b = _mm256_i32gather_epi32(pairs, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(q, 1)), 4);
-        const __m256i lo = low_words(a, b);
-        const __m256i hi = low_words(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
-        const __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
-        const __m256i vs = _mm256_xor_si256(v, flip);
-        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(lowest, vs), _mm256_cmpgt_epi16(vs, highest));
-        const __m256i out = _mm256_sll_epi16(_mm256_blendv_epi8(m, v, outside), low_bits);
-        store(row + i, _mm256_blendv_epi8(w, out, mask));
+        __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
+        if constexpr (kLimited) {
+            const __m256i vs = _mm256_xor_si256(v, flip);
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(lowest, vs), _mm256_cmpgt_epi16(vs, highest));
+            m = _mm256_blendv_epi8(m, v, outside);
+        }
+        return kHigh ? _mm256_sll_epi16(m, low_bits) : m;
+    };
+    // Each 128-bit half of a gated step is one group of 8 words.
+    const auto open_groups = [&](__m256i w) {
+        const __m256i qwords = nonzero_qwords(_mm256_subs_epu16(gate, w));
+        return _mm256_or_si256(qwords, _mm256_shuffle_epi32(qwords, 0x4E));
+    };
+    const bool every = written.mask == nullptr && !written.gated;
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i w0 = load(row + i), w1 = load(row + i + 16);
+        __m256i mask0 = ones, mask1 = ones;
+        if (written.mask != nullptr) {
+            const __m256i bytes = load(written.mask + i);
+            if (_mm256_testz_si256(bytes, bytes)) continue;
+            mask0 = _mm256_cvtepi8_epi16(_mm256_castsi256_si128(bytes));
+            mask1 = _mm256_cvtepi8_epi16(_mm256_extracti128_si256(bytes, 1));
+        } else if (written.gated) {
+            mask0 = open_groups(w0);
+            mask1 = open_groups(w1);
+            const __m256i any = _mm256_or_si256(mask0, mask1);
+            if (_mm256_testz_si256(any, any)) continue;
+        }
+        const __m256i v0 = kHigh ? _mm256_srl_epi16(w0, low_bits) : _mm256_min_epu16(w0, largest);
+        const __m256i v1 = kHigh ? _mm256_srl_epi16(w1, low_bits) : _mm256_min_epu16(w1, largest);
+        const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(v0, shift), _mm256_srl_epi16(v1, shift));
+        const __m256i last = _mm256_cmpeq_epi8(q, ones);
+        const __m256i at = step(q);
+        const __m256i next = _mm256_andnot_si256(last, step(_mm256_adds_epu8(q, _mm256_abs_epi8(ones))));
+        const __m256i carry = _mm256_abs_epi8(last);
+        const __m256i out0 = interpolate(v0, _mm256_unpacklo_epi8(at, zero), _mm256_unpacklo_epi8(next, carry));
+        const __m256i out1 = interpolate(v1, _mm256_unpackhi_epi8(at, zero), _mm256_unpackhi_epi8(next, carry));
+        if (every) {
+            store(row + i, out0);
+            store(row + i + 16, out1);
+        } else {
+            store(row + i, _mm256_blendv_epi8(w0, out0, mask0));
+            store(row + i + 16, _mm256_blendv_epi8(w1, out1, mask1));
+        }
     }
     map_words_c(row + i, count - i, map, written.from(i));
+}
+
+template <typename Map>
+void map_words_by(uint16_t* row, uint32_t count, const Map& step, const WordMap& map, WrittenSamples written) {
+    // A full-range map covers every sample: 0 .. 2^b - 1.
+    const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
+    const bool high = map.coding.low_bits != 0;
+    if (high)
+        limited ? map_word_row<true, true>(row, count, step, map, written)
+                : map_word_row<true, false>(row, count, step, map, written);
+    else
+        limited ? map_word_row<false, true>(row, count, step, map, written)
+                : map_word_row<false, false>(row, count, step, map, written);
+}
+
+}  // namespace
+
+void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    // A gate above every word opens every group.
+    if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
+    with_step_map(map.mode, map.level, map.gain, map.low.data(),
+                  [&](const auto& step) { map_words_by(row, count, step, map, written); });
 }
 
 }  // namespace zanfor::stream
