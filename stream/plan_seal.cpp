@@ -14,16 +14,20 @@ namespace zanfor::stream {
 
 namespace {
 
-// FNV-1a over the bytes before the seal, from a key of this layer's own,
-// so that a zeroed or copied-over plan does not carry a matching seal.
+// FNV-1a over the 64-bit words before the seal, from a key of this
+// layer's own, so that a zeroed or copied-over plan does not carry a
+// matching seal. Each step is a bijection of the hash for a given word, so
+// any one changed word changes the seal; words rather than bytes, as every
+// frame is sealed and checked once (42 multiplies, not 336).
 uint64_t seal_of(const ZanforFramePlan& plan) {
     static_assert(offsetof(ZanforFramePlan, map) + sizeof plan.map == offsetof(ZanforFramePlan, check) &&
                       offsetof(ZanforFramePlan, check) + sizeof plan.check == sizeof(ZanforFramePlan),
                   "the seal is the last field and no padding surrounds it");
-    unsigned char bytes[offsetof(ZanforFramePlan, check)];
-    std::memcpy(bytes, &plan, sizeof bytes);
+    static_assert(offsetof(ZanforFramePlan, check) % sizeof(uint64_t) == 0, "the sealed bytes are whole words");
+    uint64_t words[offsetof(ZanforFramePlan, check) / sizeof(uint64_t)];
+    std::memcpy(words, &plan, sizeof words);
     uint64_t h = 0x5A414E464F520000u;  // "ZANFOR"
-    for (const unsigned char b : bytes) h = (h ^ b) * 0x100000001B3u;
+    for (const uint64_t w : words) h = (h ^ w) * 0x100000001B3u;
     return h;
 }
 

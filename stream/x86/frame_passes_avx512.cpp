@@ -7,6 +7,8 @@
 // and take the portable loop.
 #include "x86/immintrin_avx512.h"
 
+#include <array>
+
 #include "../frame_passes_c.h"
 #include "frame_passes_x86.h"
 #include "x86/steps_avx512.h"
@@ -167,34 +169,52 @@ inline __mmask64 written_bytes(WrittenSamples written, uint32_t i, __mmask64 ste
     return _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(step, written.mask + i));
 }
 
-// Gated: the qwords (groups of 8 bytes) that hold a byte below the gate.
-inline __mmask8 open_qwords(__m512i p, __m512i gate) {
-    const __m512i below = _mm512_movm_epi8(_mm512_cmplt_epu8_mask(p, gate));
-    return _mm512_test_epi64_mask(below, below);
+// Whether map[p] = p for every p >= 128 (a dark curve whose threshold is at
+// most 128 in its judged values): the upper half is then not looked up.
+bool upper_half_identity(const uint8_t* table) {
+    alignas(64) static constexpr auto kUpper = [] {
+        std::array<uint8_t, 128> upper{};
+        for (unsigned i = 0; i < 128; ++i) upper[i] = static_cast<uint8_t>(128 + i);
+        return upper;
+    }();
+    const __mmask64 low = _mm512_cmpneq_epu8_mask(_mm512_loadu_si512(table + 128), _mm512_load_si512(kUpper.data()));
+    const __mmask64 high =
+        _mm512_cmpneq_epu8_mask(_mm512_loadu_si512(table + 192), _mm512_load_si512(kUpper.data() + 64));
+    return (low | high) == 0;
 }
 
-}  // namespace
-
-// Whole steps are stored whole, the unwritten bytes blended back (masked
-// stores are slow on some of these CPUs); the row's end takes the portable
-// loop, from a group's start.
-void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
-    if (written.gated && written.below > 255) written = WrittenSamples{};  // every group opens
+// Gated steps write only their open groups with a store masked per group
+// of 8, as the library's rewrite does: no branch on the picture. Masked
+// steps store whole steps, the unwritten bytes blended back. The row's end
+// takes the portable loop, from a group's start.
+template <bool kUpperIdentity>
+void map_bytes_with(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
     const ByteMap512 lookup(map.table);
     const __m512i gate = _mm512_set1_epi8(static_cast<char>(written.below));
     uint32_t i = 0;
     for (; i + 64 <= count; i += 64) {
         const __m512i p = _mm512_loadu_si512(row + i);
         if (written.gated) {
-            const __mmask8 open = open_qwords(p, gate);
-            if (open != 0) _mm512_storeu_si512(row + i, _mm512_mask_blend_epi64(open, p, look_up(lookup, p)));
+            // Nonzero bytes where p < gate; a group opens when one is.
+            const __m512i below = _mm512_subs_epu8(gate, p);
+            _mm512_mask_storeu_epi64(row + i, _mm512_test_epi64_mask(below, below), look_up<kUpperIdentity>(lookup, p));
             continue;
         }
         const __mmask64 m = written_bytes(written, i, ~__mmask64{0});
         if (m == 0) continue;
-        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi8(m, p, look_up(lookup, p)));
+        _mm512_storeu_si512(row + i, _mm512_mask_blend_epi8(m, p, look_up<kUpperIdentity>(lookup, p)));
     }
     if (i < count) map_bytes_c(row + i, count - i, map, written.from(i));
+}
+
+}  // namespace
+
+void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written) {
+    if (written.gated && written.below > 255) written = WrittenSamples{};  // every group opens
+    if (upper_half_identity(map.table))
+        map_bytes_with<true>(row, count, map, written);
+    else
+        map_bytes_with<false>(row, count, map, written);
 }
 
 namespace {
