@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the stream layer adds to each frame: the library's call next to a
 // stream's plan and apply on the same frames, in order, with smoothing,
-// cut detection and (in the auto rows) the search for bars; limited-range
+// cut detection, (in the auto rows) the search for bars and (in the
+// look-ahead rows) the centred window's wait; limited-range
 // and interlaced 1080p next to full-range progressive. Then frames the
 // library cannot take (3840 x 2160, 10-bit): a plan's apply on each path
 // of the frame passes next to memcpy of the same frames. Frames are
@@ -96,6 +97,89 @@ void register_range_and_fields(const std::shared_ptr<const Frames>& frames) {
                     zanfor_stream_process_frame(stream, &plane, nullptr);
                 });
                 zanfor_stream_free(stream);
+            })->UseManualTime();
+        }
+    }
+}
+
+// The stream's cost against the library's call, paired: each iteration
+// times the library on one copy of a frame and the stream (push, pop and
+// apply; smoothing 25) on another copy of the same frame, in alternating
+// order, so that whatever else the machine does falls on both alike.
+// Counters: each one's µs per frame and the stream's extra time as a share
+// of the library's. With the look-ahead the plan that comes out (the frame
+// 12 back's) is applied to the frame in hand: holding the frames is the
+// host's memory, not the layer's work.
+void register_paired_costs(const std::shared_ptr<const Frames>& frames) {
+    const struct {
+        const char* name;
+        ZanforRange range;
+        int32_t interlaced;
+        ZanforLookahead lookahead;
+    } kinds[] = {{"full_progressive", ZANFOR_RANGE_FULL, 0, ZANFOR_LOOKAHEAD_OFF},
+                 {"full_progressive_lookahead", ZANFOR_RANGE_FULL, 0, ZANFOR_LOOKAHEAD_ON},
+                 {"limited_progressive", ZANFOR_RANGE_LIMITED, 0, ZANFOR_LOOKAHEAD_OFF},
+                 {"full_interlaced", ZANFOR_RANGE_FULL, 1, ZANFOR_LOOKAHEAD_OFF}};
+    for (const uint32_t mode : {1u, 2u}) {
+        for (const auto& kind : kinds) {
+            std::string name = "stream_cost_";
+            name.append(kind.name).append("/mode").append(std::to_string(mode));
+            name.append("/").append(std::to_string(kWidth)).append("x").append(std::to_string(kHeight));
+            const ZanforRange range = kind.range;
+            const int32_t interlaced = kind.interlaced;
+            const ZanforLookahead lookahead = kind.lookahead;
+            benchmark::RegisterBenchmark(name.c_str(), [frames, mode, range, interlaced,
+                                                        lookahead](benchmark::State& state) {
+                const ZanforStreamSettings settings{mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL,
+                                                    ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, lookahead};
+                ZanforStream* stream = zanfor_stream_new(&settings);
+                Scene library_work = frames->front(), stream_work = frames->front();
+                const auto timed = [](Scene& work, const Scene& frame, auto&& call) {
+                    std::memcpy(work.bytes.data(), frame.bytes.data(), work.bytes.size());
+                    benchmark::ClobberMemory();
+                    const auto start = std::chrono::steady_clock::now();
+                    call(work);
+                    benchmark::ClobberMemory();
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                };
+                const auto library_call = [mode](Scene& w) {
+                    ContrastEnhanceInterface(w.bytes.data(), w.stride, w.width, w.height, mode, kStrength);
+                };
+                const auto stream_call = [&](Scene& w) {
+                    const ZanforPlane plane = plane_of(w, 8, range, interlaced);
+                    if (lookahead == ZANFOR_LOOKAHEAD_OFF) {
+                        zanfor_stream_process_frame(stream, &plane, nullptr);
+                        return;
+                    }
+                    zanfor_stream_push(stream, &plane);
+                    ZanforFramePlan plan;
+                    while (zanfor_stream_pop(stream, &plan) == 0) zanfor_stream_apply_frame(&plan, &plane);
+                };
+                double library_seconds = 0, stream_seconds = 0;
+                std::size_t next = 0;
+                bool library_first = true;
+                for (auto _ : state) {
+                    const Scene& frame = (*frames)[next];
+                    next = next + 1 == frames->size() ? 0 : next + 1;
+                    double library = 0, own = 0;
+                    if (library_first) {
+                        library = timed(library_work, frame, library_call);
+                        own = timed(stream_work, frame, stream_call);
+                    } else {
+                        own = timed(stream_work, frame, stream_call);
+                        library = timed(library_work, frame, library_call);
+                    }
+                    library_first = !library_first;
+                    library_seconds += library;
+                    stream_seconds += own;
+                    state.SetIterationTime(own);
+                }
+                zanfor_stream_free(stream);
+                const auto per_frame = benchmark::Counter::kAvgIterations;
+                state.counters["library_us"] = benchmark::Counter(library_seconds * 1e6, per_frame);
+                state.counters["stream_us"] = benchmark::Counter(stream_seconds * 1e6, per_frame);
+                state.counters["extra_pct"] = 100.0 * (stream_seconds - library_seconds) / library_seconds;
+                state.SetLabel(frames->front().source + ", " + std::to_string(frames->size()) + " frames");
             })->UseManualTime();
         }
     }
@@ -201,16 +285,31 @@ void register_all(const std::shared_ptr<const Frames>& frames) {
             {"stream_smooth0_full_library", {mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
             {"stream_smooth25_full_library", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
             {"stream_smooth25_auto_whole", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_AUTO, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF}},
+            {"stream_smooth25_lookahead_library", {mode, kStrength, 25, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_LIBRARY, ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_ON}},
         };
         for (const auto& row : rows) {
             const ZanforStreamSettings settings = row.settings;
             benchmark::RegisterBenchmark((std::string(row.name) + suffix).c_str(),
                                          [frames, settings](benchmark::State& state) {
                                              ZanforStream* stream = zanfor_stream_new(&settings);
-                                             run_timed(state, *frames, [stream](Scene& w) {
-                                                 zanfor_stream_process(stream, w.bytes.data(), w.stride, w.width,
-                                                                       w.height, nullptr);
-                                             });
+                                             if (settings.lookahead == ZANFOR_LOOKAHEAD_ON) {
+                                                 // Push, pop and apply: the plan that comes out (the frame
+                                                 // 12 back's) is applied to the frame in hand, as holding
+                                                 // the frames is the host's memory, not the layer's work.
+                                                 run_timed(state, *frames, [stream](Scene& w) {
+                                                     const ZanforPlane plane =
+                                                         zanfor_plane_8bit(w.bytes.data(), w.stride, w.width, w.height);
+                                                     zanfor_stream_push(stream, &plane);
+                                                     ZanforFramePlan plan;
+                                                     while (zanfor_stream_pop(stream, &plan) == 0)
+                                                         zanfor_stream_apply_frame(&plan, &plane);
+                                                 });
+                                             } else {
+                                                 run_timed(state, *frames, [stream](Scene& w) {
+                                                     zanfor_stream_process(stream, w.bytes.data(), w.stride, w.width,
+                                                                           w.height, nullptr);
+                                                 });
+                                             }
                                              zanfor_stream_free(stream);
                                          })
                 ->UseManualTime();
@@ -228,6 +327,7 @@ int main(int argc, char** argv) {
     }
     register_all(frames);
     register_range_and_fields(frames);
+    register_paired_costs(frames);
     register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 8);
     register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 10);
     register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 16);
