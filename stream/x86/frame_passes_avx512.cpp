@@ -228,7 +228,7 @@ struct WordStep {
     __mmask32 held[2];
     __m512i w[2];
 
-    [[gnu::always_inline]] WordStep(uint16_t* row, uint32_t count)
+    WordStep(uint16_t* row, uint32_t count)
         : at(row), n(count), held{first_words(count), first_words(count > 32 ? count - 32 : 0)} {
         for (unsigned j = 0; j < 2; ++j)
             w[j] = whole() ? _mm512_loadu_si512(at + 32 * j) : _mm512_maskz_loadu_epi16(held[j], at + 32 * j);
