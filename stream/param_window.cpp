@@ -15,19 +15,19 @@ bool before(const ZanforModeParams& a, const ZanforModeParams& b) {
     return a.threshold_or_black != b.threshold_or_black ? a.threshold_or_black < b.threshold_or_black : a.gain < b.gain;
 }
 
-// How a mode tells a trend, how far its centred window reaches while one
-// lasts (kWholeWindow: as far as without one) and its causal span then.
+// How a mode tells a trend, what its centred window is while one lasts
+// (passes of a running median of 3; 0: the window as without one) and its
+// causal span then.
 struct TrendRule {
     bool also_picture;  // the picture's brightness as well as the mode's own level
-    uint32_t centred_half;
+    uint32_t centred_passes;
     uint32_t causal_span;
 };
-constexpr uint32_t kWholeWindow = ParamWindow::kMaxFrames;
 constexpr std::array<TrendRule, 2> kTrendRules{{
     // Mode 1: the threshold moves with a fade, and the centred median is the frame itself.
-    {false, kWholeWindow, ParamWindow::kTrendSpan},
-    // Mode 2: the black level does not; the frame and its neighbours.
-    {true, 1, 3},
+    {false, 0, ParamWindow::kTrendSpan},
+    // Mode 2: the black level does not; a running median of 3.
+    {true, ParamWindow::kMostPasses, 3},
 }};
 
 // A centred trend is bridged over a pause of up to this many frames on
@@ -91,8 +91,8 @@ int32_t ParamWindow::median_level(uint32_t newest_age, uint32_t count, bool pict
 }
 
 ZanforModeParams ParamWindow::centred(uint32_t age, uint32_t half) const {
-    const uint32_t narrowed = trend_rule(mode_).centred_half;
-    if (narrowed < half && in_trend(age)) half = narrowed;
+    const uint32_t passes = trend_rule(mode_).centred_passes;
+    if (passes > 0 && passes < half && in_trend(age)) return repeated_median(age, passes);
     const uint32_t side = std::min({half, age, count_ - 1 - age});
     return median(age - side, 2 * side + 1);
 }
@@ -146,6 +146,25 @@ bool ParamWindow::in_trend(uint32_t age) const {
     const int32_t newer = nearest(true), older = nearest(false);
     if (newer == 0 || older == 0 || (newer == kUnknown && older == kUnknown)) return false;
     return newer == older || newer == kUnknown || older == kUnknown;
+}
+
+// The ends are kept at each pass, so a scene's first and last frames stay
+// their own, as in the centred window.
+ZanforModeParams ParamWindow::repeated_median(uint32_t age, uint32_t passes) const {
+    const uint32_t side = std::min({passes, age, count_ - 1 - age});
+    const uint32_t count = 2 * side + 1;
+    std::array<ZanforModeParams, 2 * kMostPasses + 1> run;
+    for (uint32_t i = 0; i < count; ++i) run[i] = at(age + side - i);
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+        auto next = run;
+        for (uint32_t i = 1; i + 1 < count; ++i) {
+            std::array<ZanforModeParams, 3> three{run[i - 1], run[i], run[i + 1]};
+            std::sort(three.begin(), three.end(), before);
+            next[i] = three[1];
+        }
+        run = next;
+    }
+    return run[side];
 }
 
 ZanforModeParams ParamWindow::follow() {

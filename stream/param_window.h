@@ -22,10 +22,12 @@
 // through a fade from or to black it stays within a few levels of the
 // floor and steps by two or three levels for a few frames where the
 // darkest samples cross it, a step no long median follows. So mode 2 tells
-// a trend from the picture's brightness (the thumbnail's median block) as
-// well as from its level, and while one lasts its window narrows to the
-// frame and its neighbours (centred) or the two before it (causal), which
-// still drops a single frame's flicker.
+// a trend from the picture's brightness (the sum of its blocks' median
+// change) as well as from its level, and while one lasts it takes a
+// running median of 3: centred, repeated twice over the frame and two on
+// each side, which keeps a trend's frames and a step where they are and
+// drops a single frame's change and a one-level dither from frame to
+// frame; causal, over the frame and the two before it.
 #pragma once
 
 #include <array>
@@ -42,6 +44,8 @@ public:
     // The causal span while a trend lasts, and the newest frames a trend is told from.
     static constexpr uint32_t kTrendSpan = 7;
     static constexpr uint32_t kTrendFrames = 9;
+    // The most passes of a centred running median of 3.
+    static constexpr uint32_t kMostPasses = 2;
 
     // Keeps the last `frames` entries (1 to kMaxFrames) of a stream in `mode`.
     void restart(uint32_t frames, uint32_t mode);
@@ -75,6 +79,8 @@ private:
     // Whether the entry of this age lies in a centred trend, or in a pause
     // of one.
     bool in_trend(uint32_t age) const;
+    // Medians of 3 over the entries around this age, `passes` times.
+    ZanforModeParams repeated_median(uint32_t age, uint32_t passes) const;
 
     std::array<ZanforModeParams, kMaxFrames> entries_{};
     std::array<int32_t, kMaxFrames> brightness_{};

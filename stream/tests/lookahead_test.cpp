@@ -99,22 +99,27 @@ TEST(Lookahead, FadesAreFollowedWithoutLag) {
 
 // A patch of 19s over a tenth of the picture pulls mode 2's black level to
 // the floor (2 levels or more below the frames around it). While the
-// window narrows in a fade it still drops one frame of it; in the hold,
-// where it does not (and the causal window has grown back since the
-// fade), three frames. Either way no applied black
-// level moves by more than the level that a median of the frames left may
-// take, with or without look-ahead.
+// window narrows in a fade it still drops one frame of it, and with
+// look-ahead a patch on every other frame too (a median of 3 taken once
+// would turn that round: frame 13 between two patched frames); in the hold,
+// where the window does not narrow (and the causal window has grown back
+// since the fade), three frames. Either way no applied black level moves
+// by more than the level that a median of the frames left may take.
 TEST(Lookahead, AFlickerIsNotFollowed) {
     struct Flicker {
-        uint32_t first, frames;
+        uint32_t first, frames, every;
+        bool causal_too;
     };
     const Clip plain = fades(kFadeClips[1]);
-    for (const Flicker flicker : {Flicker{12, 1}, Flicker{40, 3}}) {
+    for (const Flicker flicker : {Flicker{12, 1, 1, true}, Flicker{12, 2, 2, false}, Flicker{40, 3, 1, true}}) {
         Clip clip = plain;
-        const uint32_t last = flicker.first + flicker.frames - 1;
-        fill_box(clip, flicker.first, last, kW / 2, kH / 2, kW / 4, kH / 3, 19);
+        const uint32_t last = flicker.first + (flicker.frames - 1) * flicker.every;
+        for (uint32_t f = flicker.first; f <= last; f += flicker.every)
+            fill_box(clip, f, f, kW / 2, kH / 2, kW / 4, kH / 3, 19);
         for (const ZanforLookahead lookahead : {ZANFOR_LOOKAHEAD_ON, ZANFOR_LOOKAHEAD_OFF}) {
-            SCOPED_TRACE(testing::Message() << "frames " << flicker.first << "-" << last << ", look-ahead " << lookahead);
+            if (lookahead == ZANFOR_LOOKAHEAD_OFF && !flicker.causal_too) continue;
+            SCOPED_TRACE(testing::Message() << "frames " << flicker.first << "-" << last << " every "
+                                            << flicker.every << ", look-ahead " << lookahead);
             std::vector<ZanforFramePlan> with, without;
             stream_output(clip, smoothed(2, 25, lookahead), &with);
             stream_output(plain, smoothed(2, 25, lookahead), &without);
