@@ -97,16 +97,19 @@ def lags(records, mode, frames):
     return result
 
 
-def output_lags(records, single, out, frames):
-    """For each frame, how far away (within its scene) the frame is whose
-    per-frame output mean is nearest this output's mean: the lag of what is
-    seen, well defined where the level the lag above is told from is noise."""
+def output_lags(records, single, out, fades):
+    """For each frame of the fades (ranges), how far away the frame of its
+    fade and scene is whose per-frame output mean is nearest this output's
+    mean: the lag of what is seen. Through a fade the per-frame output mean
+    moves by about a level a frame, so this is well defined where the level
+    the lag above is told from is noise."""
     starts = [r["frame"] for r in records if r["scene_cut"]] + [len(records)]
     means = [p.mean() for p in single]
     result = []
-    for f in frames:
-        start = max(s for s in starts if s <= f)
-        end = min(s for s in starts if s > f)
+    for f in (f for fade in fades for f in fade):
+        fade = next(fade for fade in fades if f in fade)
+        start = max([s for s in starts if s <= f] + [fade.start])
+        end = min([s for s in starts if s > f] + [fade.stop])
         seen = out[f].mean()
         result.append(min(range(start, end), key=lambda j: (abs(means[j] - seen), abs(j - f))) - f)
     return [abs(x) for x in result]
@@ -175,7 +178,7 @@ def main():
                 out = enhance(work, "fades", mode, 25, lookahead=lookahead)
                 distance = [abs(out[f].mean() - single[f].mean()) for f in fade_frames]
                 worst = fade_frames[int(np.argmax(distance))]
-                seen = output_lags(records, single, out, fade_frames)
+                seen = output_lags(records, single, out, (range(0, 30), range(45, 75)))
                 target = "≤ 1; ≤ 1" if lookahead == "on" else "≤ 4"
                 rows.append((f"fade-in 0-29 and fade-out 45-74, mode {mode}, --smooth 25 --lookahead {lookahead}: lag "
                              "in frames, median and largest; largest distance of the output mean from the per-frame "
