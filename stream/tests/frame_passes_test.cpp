@@ -302,6 +302,45 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
     }
 }
 
+// The library's own maps at every parameter a plan can carry (mode 2's 72
+// black levels; mode 1's thresholds with the least, no and the greatest
+// gain), on every word of a depth in turn, low- and high-aligned.
+TEST_P(FramePassPaths, LibraryMapsWriteEveryWordAsTheScalarPass) {
+    struct Params {
+        uint32_t mode, level;
+        int32_t gain;
+    };
+    std::vector<Params> params;
+    for (uint32_t level = 19; level <= 90; ++level) params.push_back({2, level, static_cast<int32_t>(32640 / (255 - level))});
+    for (uint32_t t = 1; t <= 230; t += 13)
+        for (const int32_t gain : {-32768, 0, static_cast<int32_t>(std::min(65536u / t, 32767u))}) params.push_back({1, t, gain});
+    for (const uint32_t bits : {9u, 10u, 12u, 16u}) {
+        for (const ZanforAlignment alignment : {ZANFOR_ALIGN_LOW, ZANFOR_ALIGN_HIGH}) {
+            const WordCoding coding = zanfor::stream::word_coding(bits, alignment);
+            std::vector<uint16_t> words(1u << bits);
+            for (uint32_t v = 0; v < words.size(); ++v) words[v] = static_cast<uint16_t>(v << coding.low_bits);
+            for (const Params& p : params) {
+                ZanforFramePlan plan{};
+                plan.mode = p.mode;
+                plan.strength = 10;
+                plan.range = ZANFOR_RANGE_FULL;
+                plan.applied = ZanforModeParams{p.level, p.gain};
+                WordMap map = zanfor::stream::word_map(zanfor::stream::plan_map(plan), coding, ZANFOR_RANGE_FULL);
+                map.mode = p.mode;
+                map.level = static_cast<uint8_t>(p.level);
+                map.gain = p.gain;
+                std::vector<uint16_t> want = words, got = words;
+                const auto count = static_cast<uint32_t>(words.size());
+                scalar().map_words(want.data(), count, map, zanfor::stream::WrittenSamples{});
+                passes().map_words(got.data(), count, map, zanfor::stream::WrittenSamples{});
+                const std::size_t differs = first_difference(want.data(), got.data(), count);
+                ASSERT_EQ(differs, count) << "mode " << p.mode << " level " << p.level << " gain " << p.gain << " bits "
+                                          << bits << " low bits " << coding.low_bits << ": word " << words[differs];
+            }
+        }
+    }
+}
+
 // Whole plans through each path: decimated, deep, limited, with active
 // areas that start at odd columns, both modes and both edges.
 TEST_P(FramePassPaths, PlansApplyAsTheScalarPathApplies) {

@@ -3,13 +3,15 @@
 // (full range) is computed with the library's AVX2 steps; any other
 // 256-entry map is two halves of eight 16-entry byte shuffles each. The
 // words' interpolating write takes m(q) and m(q + 1) the same way, from
-// their q packed into bytes, without gathers. Groups a pass must not write
+// their q packed into bytes, without gathers (mode 2 reads the lifts of
+// both from one table). Groups a pass must not write
 // are blended back; a step with none to write is skipped. Row ends and
 // decimations by 3 to 5 take the portable loop.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "../frame_passes_c.h"
 #include "frame_passes_x86.h"
@@ -251,14 +253,79 @@ void map_bytes_avx2(uint8_t* row, uint32_t count, const ByteMapping& map, Writte
 
 namespace {
 
+// m(q) and m(q + 1) of 32 bytes q (the latter of q = 255 unused).
+struct KnotPair {
+    __m256i at, next;
+};
+
+// Both knots from one step map: at q, and at q + 1.
+template <typename Map>
+struct MappedKnots {
+    const Map& step;
+    KnotPair operator()(__m256i q) const { return {step(q), step(_mm256_adds_epu8(q, _mm256_set1_epi8(1)))}; }
+};
+
+// Mode 2's knots with one look-up for both. m = S + lift(S), S the
+// stretch; with G >= 128, S rises at least 1 a value past L, so the lifts
+// of S(q) and S(q + 1) are 0 from j = q - (L - 1) = 80 on, and both fit a
+// nibble: one table of 80 bytes by j (five shuffle rows, differences as in
+// ShuffleMap) holds lift(S(q)) | lift(S(q + 1)) << 4, read off the knots.
+struct StretchKnots {
+    static constexpr unsigned kRows = 5;
+    __m256i level, gain_twice, before_level, rows[kRows];
+
+    // Whether a mode-2 map's parameters allow it (every plan's do: L is 19
+    // to 90, G = 32640 / (255 - L)); the table is read from the knots at
+    // L - 1 .. L + 95.
+    static bool applies_to(const WordMap& map) { return map.level >= 1 && map.level <= 160 && map.gain >= 128; }
+
+    explicit StretchKnots(const WordMap& map)
+        : level(_mm256_set1_epi8(static_cast<char>(map.level))),
+          gain_twice(_mm256_set1_epi16(static_cast<short>(2 * map.gain))),
+          before_level(_mm256_set1_epi8(static_cast<char>(map.level - 1))),
+          rows{} {
+        alignas(32) uint8_t lifts[96];
+        const __m256i iota = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                              21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        for (unsigned h = 0; h < 3; ++h) {
+            const uint8_t* knots = map.low.data() + map.level - 1 + 32 * h;
+            const __m256i q = _mm256_add_epi8(_mm256_add_epi8(before_level, iota), _mm256_set1_epi8(static_cast<char>(32 * h)));
+            const __m256i at = _mm256_sub_epi8(load(knots), zanfor::stretch(q, level, gain_twice));
+            const __m256i next = _mm256_sub_epi8(load(knots + 1),
+                                                 zanfor::stretch(_mm256_add_epi8(q, _mm256_set1_epi8(1)), level, gain_twice));
+            const __m256i high = _mm256_and_si256(_mm256_slli_epi16(next, 4), _mm256_set1_epi8(static_cast<char>(0xF0)));
+            store(lifts + 32 * h, _mm256_or_si256(at, high));
+        }
+        for (unsigned k = 0; k < kRows; ++k) {
+            const auto row_at = [&](unsigned r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lifts + 16 * r)); };
+            const __m128i row = k + 1 < kRows ? _mm_sub_epi8(row_at(k), row_at(k + 1)) : row_at(k);
+            rows[k] = _mm256_broadcastsi128_si256(row);
+        }
+    }
+
+    KnotPair operator()(__m256i q) const {
+        const __m256i index = _mm256_adds_epu8(_mm256_subs_epu8(q, before_level), _mm256_set1_epi8(0x70));
+        __m256i lifts = _mm256_shuffle_epi8(rows[0], index);
+        for (unsigned k = 1; k < kRows; ++k) {
+            const __m256i in_row = _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k)));
+            lifts = _mm256_add_epi8(lifts, _mm256_shuffle_epi8(rows[k], in_row));
+        }
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i next_q = _mm256_adds_epu8(q, _mm256_set1_epi8(1));
+        return {_mm256_add_epi8(zanfor::stretch(q, level, gain_twice), _mm256_and_si256(lifts, nibble)),
+                _mm256_add_epi8(zanfor::stretch(next_q, level, gain_twice),
+                                _mm256_and_si256(_mm256_srli_epi16(lifts, 4), nibble))};
+    }
+};
+
 // The interpolating write on 32 words a step. Their q = v >> s packed into
-// 32 bytes (in the lane order of packus, which the unpacks undo) go through
-// the byte map twice: m(q), and m(q + 1) with q = 255 taken apart, where
-// m(256) = 256 is written as its high byte. kHigh: high-aligned words
-// (shifted down and back up); kLimited: samples outside the limited range
-// keep their value. A full-range sample always lies within the map.
-template <bool kHigh, bool kLimited, typename Map>
-void map_word_row(uint16_t* row, uint32_t count, const Map& step, const WordMap& map, WrittenSamples written) {
+// 32 bytes (in the lane order of packus, which the unpacks undo) give both
+// knots, m(q + 1) taken apart at q = 255, where m(256) = 256 is written as
+// its high byte. kHigh: high-aligned words (shifted down and back up);
+// kLimited: samples outside the limited range keep their value. A
+// full-range sample always lies within the map.
+template <bool kHigh, bool kLimited, typename Knots>
+void map_word_row(uint16_t* row, uint32_t count, const Knots& knots, const WordMap& map, WrittenSamples written) {
     const WordCoding& c = map.coding;
     const __m256i largest = _mm256_set1_epi16(static_cast<short>(c.largest));
     const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
@@ -307,8 +374,8 @@ void map_word_row(uint16_t* row, uint32_t count, const Map& step, const WordMap&
         const __m256i v1 = kHigh ? _mm256_srl_epi16(w1, low_bits) : _mm256_min_epu16(w1, largest);
         const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(v0, shift), _mm256_srl_epi16(v1, shift));
         const __m256i last = _mm256_cmpeq_epi8(q, ones);
-        const __m256i at = step(q);
-        const __m256i next = _mm256_andnot_si256(last, step(_mm256_adds_epu8(q, _mm256_abs_epi8(ones))));
+        const KnotPair pair = knots(q);
+        const __m256i at = pair.at, next = _mm256_andnot_si256(last, pair.next);
         const __m256i carry = _mm256_abs_epi8(last);
         const __m256i out0 = interpolate(v0, _mm256_unpacklo_epi8(at, zero), _mm256_unpacklo_epi8(next, carry));
         const __m256i out1 = interpolate(v1, _mm256_unpackhi_epi8(at, zero), _mm256_unpackhi_epi8(next, carry));
@@ -323,17 +390,17 @@ void map_word_row(uint16_t* row, uint32_t count, const Map& step, const WordMap&
     map_words_c(row + i, count - i, map, written.from(i));
 }
 
-template <typename Map>
-void map_words_by(uint16_t* row, uint32_t count, const Map& step, const WordMap& map, WrittenSamples written) {
+template <typename Knots>
+void map_words_by(uint16_t* row, uint32_t count, const Knots& knots, const WordMap& map, WrittenSamples written) {
     // A full-range map covers every sample: 0 .. 2^b - 1.
     const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
     const bool high = map.coding.low_bits != 0;
     if (high)
-        limited ? map_word_row<true, true>(row, count, step, map, written)
-                : map_word_row<true, false>(row, count, step, map, written);
+        limited ? map_word_row<true, true>(row, count, knots, map, written)
+                : map_word_row<true, false>(row, count, knots, map, written);
     else
-        limited ? map_word_row<false, true>(row, count, step, map, written)
-                : map_word_row<false, false>(row, count, step, map, written);
+        limited ? map_word_row<false, true>(row, count, knots, map, written)
+                : map_word_row<false, false>(row, count, knots, map, written);
 }
 
 }  // namespace
@@ -341,8 +408,10 @@ void map_words_by(uint16_t* row, uint32_t count, const Map& step, const WordMap&
 void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     // A gate above every word opens every group.
     if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
-    with_step_map(map.mode, map.level, map.gain, map.low.data(),
-                  [&](const auto& step) { map_words_by(row, count, step, map, written); });
+    if (map.mode == 2 && StretchKnots::applies_to(map)) return map_words_by(row, count, StretchKnots(map), map, written);
+    with_step_map(map.mode, map.level, map.gain, map.low.data(), [&](const auto& step) {
+        map_words_by(row, count, MappedKnots<std::decay_t<decltype(step)>>{step}, map, written);
+    });
 }
 
 }  // namespace zanfor::stream
