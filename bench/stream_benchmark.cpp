@@ -18,6 +18,7 @@
 #include "frame_analysis.h"
 #include "frame_apply.h"
 #include "frame_passes.h"
+#include "judged_view.h"
 #include "kernel_table.h"
 #include "scenes.h"
 #include "zanfor_rizazeridez.h"
@@ -99,6 +100,44 @@ void register_range_and_fields(const std::shared_ptr<const Frames>& frames) {
                 zanfor_stream_free(stream);
             })->UseManualTime();
         }
+    }
+}
+
+// The judged view alone, the part of a limited-range or interlaced frame's
+// cost that the library never has, next to its floor: memcpy of the frame
+// rows the view is built from (every fourth row, or both rows of every
+// fourth line pair) into the view's rows.
+void register_view_floor(const std::shared_ptr<const Frames>& frames) {
+    const struct {
+        const char* name;
+        ZanforRange range;
+        int32_t interlaced;
+    } kinds[] = {{"limited_progressive", ZANFOR_RANGE_LIMITED, 0}, {"full_interlaced", ZANFOR_RANGE_FULL, 1}};
+    for (const auto& kind : kinds) {
+        const std::string suffix =
+            std::string(kind.name) + "/" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+        const ZanforRange range = kind.range;
+        const int32_t interlaced = kind.interlaced;
+        benchmark::RegisterBenchmark(("judged_view_" + suffix).c_str(), [frames, range, interlaced](benchmark::State& state) {
+            zanfor::stream::JudgedView view;
+            run_timed(state, *frames, [&](Scene& w) {
+                const ZanforPlane plane = plane_of(w, 8, range, interlaced);
+                zanfor::stream::ViewPlane built;
+                view.build(plane, range, false, built);
+                benchmark::DoNotOptimize(built);
+            });
+        })->UseManualTime();
+        benchmark::RegisterBenchmark(("judged_view_rows_memcpy_" + suffix).c_str(), [frames, interlaced](benchmark::State& state) {
+            std::vector<uint8_t> rows(std::size_t{kWidth} * kHeight);
+            run_timed(state, *frames, [&](Scene& w) {
+                for (uint32_t y = 0; y < kHeight; y += 4) {
+                    for (uint32_t field = 0; field <= (interlaced != 0 ? 1u : 0u); ++field)
+                        std::memcpy(rows.data() + std::size_t{y + field} * kWidth,
+                                    w.bytes.data() + std::size_t{y + field} * w.stride, kWidth);
+                }
+                benchmark::DoNotOptimize(rows.data());
+            });
+        })->UseManualTime();
     }
 }
 
@@ -328,6 +367,7 @@ int main(int argc, char** argv) {
     register_all(frames);
     register_range_and_fields(frames);
     register_paired_costs(frames);
+    register_view_floor(frames);
     register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 8);
     register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 10);
     register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 16);
