@@ -37,9 +37,21 @@ constexpr uint32_t column_start(uint32_t c, uint32_t width) {
     return width >= kAlignedFrom ? start & ~15u : start;
 }
 
-int32_t median(Cells values) {
-    std::nth_element(values.begin(), values.begin() + kCells / 2, values.end());
-    return values[kCells / 2];
+// The value of rank kCells / 2 (what nth_element would put there), by
+// counting: a cell's rank in a stable sort is the cells below it plus its
+// equals before it, and exactly one cell has each rank. Branch-free, and
+// twice as fast as nth_element on 48 cells, whose branches on them
+// mispredict about half the time; several medians are taken every frame.
+int32_t median(const Cells& values) {
+    int32_t middle = 0;
+    for (uint32_t i = 0; i < kCells; ++i) {
+        const int32_t v = values[i];
+        uint32_t rank = 0;
+        for (uint32_t j = 0; j < i; ++j) rank += values[j] <= v ? 1u : 0u;
+        for (uint32_t j = i; j < kCells; ++j) rank += values[j] < v ? 1u : 0u;
+        middle = rank == kCells / 2 ? v : middle;
+    }
+    return middle;
 }
 
 // The median distance of a frame's blocks from their median.

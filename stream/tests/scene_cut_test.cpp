@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The block medians of cut detection: the value of rank kCells / 2, as
+// nth_element gives it, on distinct, tied and random block changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "scene_cut.h"
+
+namespace zanfor::stream {
+namespace {
+
+constexpr uint32_t kCells = Thumbnail::kCells;
+
+int32_t rank_middle(std::array<int32_t, kCells> cells) {
+    std::nth_element(cells.begin(), cells.begin() + kCells / 2, cells.end());
+    return cells[kCells / 2];
+}
+
+TEST(SceneCut, OverallChangeIsTheMiddleRankOfTheBlockChanges) {
+    std::mt19937 random(20);
+    const auto fill = [&](int kind, uint32_t i) -> int32_t {
+        switch (kind) {
+            case 0: return static_cast<int32_t>((i * 29) % kCells);                 // distinct, shuffled
+            case 1: return i % 2 == 0 ? 1 : 2;                                      // half and half
+            case 2: return i < 30 ? -7 : 9;                                         // one value mostly
+            case 3: return 5;                                                       // all alike
+            default: return static_cast<int32_t>(random() % 64) - 32;               // random, many ties
+        }
+    };
+    for (int kind = 0; kind < 5 + 20; ++kind) {
+        SCOPED_TRACE(kind);
+        Thumbnail before, after;
+        for (uint32_t i = 0; i < kCells; ++i) {
+            before.cells[i] = static_cast<int32_t>(random() % 4000);
+            after.cells[i] = before.cells[i] + fill(kind, i);
+        }
+        std::array<int32_t, kCells> change;
+        for (uint32_t i = 0; i < kCells; ++i) change[i] = after.cells[i] - before.cells[i];
+        EXPECT_EQ(overall_change(before, after), rank_middle(change));
+    }
+}
+
+}  // namespace
+}  // namespace zanfor::stream
