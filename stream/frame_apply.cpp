@@ -96,18 +96,14 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
         for (uint32_t y = y0; y < y_end; ++y) write_row(y, WrittenSamples{nullptr, true, below});
         return;
     }
-    // Frame columns of the rectangle, and up to k - 1 past a frame's edge
-    // where its view's last sample falls.
-    uint8_t mask[kMaxWidth + 8];
+    // Bands of k rows share a view row, whose gate opens their groups.
     for (uint32_t band = y0; band < y_end; band += k) {
-        const auto* first_row = static_cast<const uint8_t*>(plane.base) + static_cast<std::size_t>(band) * plane.stride;
-        const bool any = plane.bits == 8
-                             ? passes.gate_mask_bytes(first_row + x0, k, view_width, below, mask)
-                             : passes.gate_mask_words(reinterpret_cast<const uint16_t*>(first_row) + x0, k, view_width,
-                                                      below, mask);
-        if (!any) continue;
-        const uint32_t band_end = band + k < y_end ? band + k : y_end;
-        for (uint32_t y = band; y < band_end; ++y) write_row(y, WrittenSamples{mask, false, 0});
+        auto* first_row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(band) * plane.stride;
+        const GatedBand gate{plane.stride, band + k < y_end ? k : y_end - band, k, view_width, below};
+        if (plane.bits == 8)
+            passes.map_band_bytes(first_row + x0, written, bytes, gate);
+        else
+            passes.map_band_words(reinterpret_cast<uint16_t*>(first_row) + x0, written, words, gate);
     }
 }
 

@@ -7,6 +7,7 @@
 // the bytes of the scalar one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -39,6 +40,21 @@ struct WrittenSamples {
     WrittenSamples from(uint32_t i) const { return WrittenSamples{mask != nullptr ? mask + i : nullptr, gated, below}; }
 };
 
+// Mode 1 on a decimated frame: a band of rows that share one row of the
+// view (its first), whose gate decides every row's groups. Group g holds
+// view samples 8g to 8g + 7 (below view_count, read in the first row at
+// (8g + i) * step) and covers frame columns 8g step to 8g step + 8 step - 1.
+struct GatedBand {
+    std::size_t stride;   // bytes from one row to the next
+    uint32_t rows;        // 1 to step: a band the frame's bottom cuts is shorter
+    uint32_t step;        // k
+    uint32_t view_count;  // step * view_count at most kMaxWidth + 8
+    uint32_t below;
+
+    // The same from frame column i on (i a multiple of 8 step).
+    GatedBand from(uint32_t i) const { return GatedBand{stride, rows, step, view_count - i / step, below}; }
+};
+
 struct FramePasses {
     const char* name;
 
@@ -64,6 +80,13 @@ struct FramePasses {
     void (*map_bytes)(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);
     // row[i] = map.word(row[i]), likewise.
     void (*map_words)(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
+
+    // Every row of the band: row[x] = map.table[row[x]] for the columns
+    // x < count (at most step * view_count) in the groups the first row's
+    // gate opens, as gate_mask_bytes and map_bytes through its mask.
+    void (*map_band_bytes)(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band);
+    // The same on words.
+    void (*map_band_words)(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band);
 };
 
 const FramePasses& scalar_frame_passes();

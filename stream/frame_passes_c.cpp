@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "stream_limits.h"
+
 namespace zanfor::stream {
 
 void view_bytes_c(const uint8_t* src, uint32_t step, uint32_t count, const uint8_t* values, uint8_t* dst) {
@@ -70,6 +72,41 @@ void map_bytes_c(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSa
 
 void map_words_c(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     map_row(row, count, written, [&](uint16_t w) { return map.word(w); });
+}
+
+namespace {
+
+template <typename Sample, typename Mapping>
+void band_through_mask(Sample* first_row, uint32_t count, const Mapping& map, const GatedBand& band,
+                       bool (*gate)(const Sample*, uint32_t, uint32_t, uint32_t, uint8_t*),
+                       void (*write)(Sample*, uint32_t, const Mapping&, WrittenSamples)) {
+    // The band's columns, and up to step - 1 past a frame's edge where its
+    // view's last sample falls.
+    uint8_t mask[kMaxWidth + 8];
+    if (!gate(first_row, band.step, band.view_count, band.below, mask)) return;
+    auto* row = reinterpret_cast<uint8_t*>(first_row);
+    for (uint32_t r = 0; r < band.rows; ++r, row += band.stride)
+        write(reinterpret_cast<Sample*>(row), count, map, WrittenSamples{mask, false, 0});
+}
+
+}  // namespace
+
+void map_band_bytes_through_mask(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band,
+                                 GateMaskBytes gate, MapBytes write) {
+    band_through_mask(first_row, count, map, band, gate, write);
+}
+
+void map_band_words_through_mask(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band,
+                                 GateMaskWords gate, MapWords write) {
+    band_through_mask(first_row, count, map, band, gate, write);
+}
+
+void map_band_bytes_c(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_c, map_bytes_c);
+}
+
+void map_band_words_c(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    map_band_words_through_mask(first_row, count, map, band, gate_mask_words_c, map_words_c);
 }
 
 }  // namespace zanfor::stream

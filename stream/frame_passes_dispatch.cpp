@@ -17,14 +17,15 @@ namespace zanfor::stream {
 namespace {
 
 constexpr FramePasses kScalarPasses{
-    "c",          view_bytes_c, view_words_c, average_bytes_c, gate_mask_bytes_c, gate_mask_words_c,
-    map_bytes_c,  map_words_c,
+    "c",          view_bytes_c, view_words_c,     average_bytes_c,  gate_mask_bytes_c, gate_mask_words_c,
+    map_bytes_c,  map_words_c,  map_band_bytes_c, map_band_words_c,
 };
 
 #define ZANFOR_STREAM_PASS_TABLE(isa)                                                                       \
     FramePasses {                                                                                            \
         #isa, view_bytes_##isa, view_words_##isa, average_bytes_##isa, gate_mask_bytes_##isa,              \
-            gate_mask_words_##isa, map_bytes_##isa, map_words_##isa                                        \
+            gate_mask_words_##isa, map_bytes_##isa, map_words_##isa, map_band_bytes_##isa,                 \
+            map_band_words_##isa                                                                             \
     }
 
 #if ZANFOR_X86_PATHS

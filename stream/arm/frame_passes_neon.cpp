@@ -168,4 +168,13 @@ void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
     map_words_c(row + i, count - i, map, written.from(i));
 }
 
+// A band through the mask of this path's gate.
+void map_band_bytes_neon(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_neon, map_bytes_neon);
+}
+
+void map_band_words_neon(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    map_band_words_through_mask(first_row, count, map, band, gate_mask_words_neon, map_words_neon);
+}
+
 }  // namespace zanfor::stream

@@ -14,5 +14,7 @@ bool gate_mask_bytes_neon(const uint8_t* row, uint32_t step, uint32_t count, uin
 bool gate_mask_words_neon(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below, uint8_t* mask);
 void map_bytes_neon(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);
 void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
+void map_band_bytes_neon(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band);
+void map_band_words_neon(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band);
 
 }  // namespace zanfor::stream

@@ -17,6 +17,7 @@
 #include "frame_apply.h"
 #include "frame_passes.h"
 #include "plan_map.h"
+#include "stream_limits.h"
 #include "frames.h"
 #include "kernel_table.h"
 #include "support/guard_page_plane.h"
@@ -336,6 +337,85 @@ TEST_P(FramePassPaths, LibraryMapsWriteEveryWordAsTheScalarPass) {
                 const std::size_t differs = first_difference(want.data(), got.data(), count);
                 ASSERT_EQ(differs, count) << "mode " << p.mode << " level " << p.level << " gain " << p.gain << " bits "
                                           << bits << " low bits " << coding.low_bits << ": word " << words[differs];
+            }
+        }
+    }
+}
+
+// Mode 1's bands: k rows written with the gate of the first, against the
+// scalar band, for every decimation, bands the frame's bottom cuts (fewer
+// rows than k), widths that end inside the view's last sample or at the
+// last whole group, strides with padding and bases off alignment; the
+// band's far end against a guard page.
+TEST_P(FramePassPaths, BandWritesMatchTheScalarPasses) {
+    std::mt19937 rng(run_seed() + 4);
+    GuardPageRegion region(2 * 5 * (zanfor::stream::kMaxWidth + 100));
+    ASSERT_TRUE(region.valid());
+    uint32_t cases = 0;
+    for (uint32_t step = 1; step <= 5; ++step) {
+        // The listed counts the widest frame's view holds, and that view.
+        const uint32_t widest = zanfor::stream::ceil_div(zanfor::stream::kMaxWidth, step);
+        std::vector<uint32_t> view_counts;
+        for (const uint32_t count : kCounts)
+            if (count < widest) view_counts.push_back(count);
+        view_counts.push_back(widest);
+        for (const uint32_t view_count : view_counts) {
+            // Frame columns: every view sample's k, a frame edge inside the
+            // last one's, or library edges (whole groups only).
+            const uint32_t whole = step * view_count;
+            const uint32_t counts[] = {whole, view_count == 0 ? 0 : whole - static_cast<uint32_t>(rng() % step),
+                                       view_count / 8 * 8 * step};
+            for (const uint32_t count : counts) {
+                for (uint32_t rows = 1; rows <= step; ++rows) {
+                    const GuardedEnd end = rng() % 2 == 0 ? GuardedEnd::kLeading : GuardedEnd::kTrailing;
+                    const uint32_t offset = static_cast<uint32_t>(rng() % 4);
+                    SCOPED_TRACE("view count " + std::to_string(view_count) + " step " + std::to_string(step) +
+                                 " count " + std::to_string(count) + " rows " + std::to_string(rows) + " offset " +
+                                 std::to_string(offset));
+                    const std::size_t read = view_count == 0 ? 0 : std::size_t{view_count - 1} * step + 1;
+                    const std::size_t row_samples = std::max<std::size_t>(read, count);
+                    const std::size_t padding = rng() % 3 == 0 ? 0 : rng() % 70;
+                    const auto below = static_cast<uint32_t>(rng() % 258);
+                    const auto word_below = static_cast<uint32_t>(rng() % 16 == 0 ? 65536 : rng() % 65536);
+
+                    const ZanforFramePlan plan = library_plan(rng, static_cast<uint32_t>(1 + rng() % 2));
+                    const zanfor::stream::ByteMap library = zanfor::stream::plan_map(plan);
+                    const std::vector<uint8_t> table = random_map(rng, 1);
+                    const bool as_library = rng() % 2 == 0;
+                    const zanfor::stream::ByteMapping map{as_library ? library.data() : table.data(),
+                                                          as_library ? plan.mode : 0,
+                                                          static_cast<uint8_t>(plan.applied.threshold_or_black),
+                                                          plan.applied.gain};
+                    const std::size_t stride = offset + row_samples + padding;
+                    const std::size_t extent = (rows - 1) * stride + offset + row_samples;
+                    std::vector<uint8_t> want(extent);
+                    for (auto& v : want) v = static_cast<uint8_t>(rng() % 8 == 0 ? rng() : below + rng() % 4);
+                    uint8_t* bytes = place<uint8_t>(region, extent, end);
+                    std::memcpy(bytes, want.data(), extent);
+                    scalar().map_band_bytes(want.data() + offset, count, map,
+                                            zanfor::stream::GatedBand{stride, rows, step, view_count, below});
+                    passes().map_band_bytes(bytes + offset, count, map,
+                                            zanfor::stream::GatedBand{stride, rows, step, view_count, below});
+                    ASSERT_EQ(0, std::memcmp(want.data(), bytes, extent)) << "map_band_bytes below " << below;
+                    ASSERT_TRUE(region.slack_intact());
+
+                    const WordMap words_map = word_map_case(rng, cases++);
+                    const std::size_t word_stride = 2 * stride;
+                    const std::size_t word_extent = (rows - 1) * stride + offset + row_samples;
+                    std::vector<uint16_t> want_words(word_extent);
+                    for (auto& v : want_words)
+                        v = static_cast<uint16_t>(rng() % 8 == 0 ? rng() : word_below + rng() % 4);
+                    uint16_t* words = place<uint16_t>(region, word_extent, end);
+                    std::memcpy(words, want_words.data(), 2 * word_extent);
+                    scalar().map_band_words(want_words.data() + offset, count, words_map,
+                                            zanfor::stream::GatedBand{word_stride, rows, step, view_count, word_below});
+                    passes().map_band_words(words + offset, count, words_map,
+                                            zanfor::stream::GatedBand{word_stride, rows, step, view_count, word_below});
+                    ASSERT_EQ(0, std::memcmp(want_words.data(), words, 2 * word_extent))
+                        << "map_band_words below " << word_below << " mode " << words_map.mode << " bits "
+                        << words_map.coding.shift + 8 << " low bits " << words_map.coding.low_bits;
+                    ASSERT_TRUE(region.slack_intact());
+                }
             }
         }
     }

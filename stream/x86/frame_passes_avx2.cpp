@@ -414,4 +414,13 @@ void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
     });
 }
 
+// A band through the mask of this path's gate.
+void map_band_bytes_avx2(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_avx2, map_bytes_avx2);
+}
+
+void map_band_words_avx2(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    map_band_words_through_mask(first_row, count, map, band, gate_mask_words_avx2, map_words_avx2);
+}
+
 }  // namespace zanfor::stream

@@ -3,8 +3,9 @@
 // up with byte permutes over 128 entries; every-other-sample views (k = 2,
 // 3840 x 2160 and its like) are gathered with two-register permutes;
 // masked loads and stores do the row ends, so nothing past a row is read
-// or written. Decimations by 3 to 5 are rare (frames above 3840 x 2176)
-// and take the portable loop.
+// or written. Mode 1's bands at k = 2 and 4 (3840 x 2160, 7680 x 4320)
+// are written in one pass; the other decimations by 3 to 5 are rare and
+// take the portable loop or the mask.
 #include "x86/immintrin_avx512.h"
 
 #include <array>
@@ -219,6 +220,17 @@ void map_bytes_avx512(uint8_t* row, uint32_t count, const ByteMapping& map, Writ
 
 namespace {
 
+// One bit per sample: set for the samples of every group of kWidth (8, or
+// 8 k in a band) that has a bit set in `bits`.
+template <unsigned kWidth>
+inline uint64_t whole_groups(uint64_t bits) {
+    constexpr uint64_t kLane = kWidth == 64 ? ~uint64_t{0} : (uint64_t{1} << kWidth) - 1u;
+    constexpr uint64_t kLow = ~uint64_t{0} / kLane * (kLane >> 1);
+    // The top bit of a lane set when any of its bits is; no carry leaves a lane.
+    const uint64_t any = (((bits & kLow) + kLow) | bits) & ~kLow;
+    return (any >> (kWidth - 1)) * kLane;
+}
+
 // 64 words of a row from `at`, n <= 64 of them in the row: whole steps
 // load and store whole, the row's end masked, so that nothing past it is
 // read or written.
@@ -242,15 +254,15 @@ struct WordStep {
         return _cvtmask64_u64(_mm512_movepi8_mask(whole() ? _mm512_loadu_si512(mask)
                                                           : _mm512_maskz_loadu_epi8(first_bytes(n), mask)));
     }
-    // The words of the groups of 8 from `at` that hold a word below the gate.
-    uint64_t open_groups(__m512i gate) const {
-        const uint64_t below = _cvtmask64_u64(_mm512_kunpackd(_mm512_mask_cmplt_epu16_mask(held[1], w[1], gate),
-                                                              _mm512_mask_cmplt_epu16_mask(held[0], w[0], gate)));
-        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-        // The top bit of a byte set when any of its bits is; no carry leaves a byte.
-        const uint64_t any = (((below & kLow7) + kLow7) | below) & ~kLow7;
-        return (any >> 7) * 0xFFu;
+    // The words below the gate among those of `samples`.
+    uint64_t below(__m512i gate, uint64_t samples = ~uint64_t{0}) const {
+        const auto half = [&](unsigned j) {
+            return _mm512_mask_cmplt_epu16_mask(held[j] & static_cast<__mmask32>(samples >> (32 * j)), w[j], gate);
+        };
+        return _cvtmask64_u64(_mm512_kunpackd(half(1), half(0)));
     }
+    // The words of the groups of 8 from `at` that hold a word below the gate.
+    uint64_t open_groups(__m512i gate) const { return whole_groups<8>(below(gate)); }
 };
 
 // How M(v) is made: from m(q) and m(q + 1) as words; or, when every rise
@@ -355,9 +367,8 @@ struct WordMap512 {
     }
 };
 
-template <bool kHigh, bool kLimited, Interpolation kHow>
-void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
-    const WordMap512<kHigh, kLimited, kHow> m(map);
+template <typename Map>
+void map_words_with(const Map& m, uint16_t* row, uint32_t count, WrittenSamples written) {
     const __m512i gate = _mm512_set1_epi16(static_cast<short>(written.below));
     const auto map_step = [&](uint32_t i, uint32_t n) {
         const WordStep step(row + i, n);
@@ -371,27 +382,100 @@ void map_words_with(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
     if (i < count) map_step(i, count - i);
 }
 
-template <bool kHigh, bool kLimited>
-void map_words_by_rise(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+template <bool kHigh, bool kLimited, typename Body>
+void with_interpolation(const WordMap& map, Body& body) {
     if (!map.rises_fit)
-        map_words_with<kHigh, kLimited, Interpolation::kWords>(row, count, map, written);
+        body(WordMap512<kHigh, kLimited, Interpolation::kWords>(map));
     else if (map.coding.shift <= 7)
-        map_words_with<kHigh, kLimited, Interpolation::kByteRises>(row, count, map, written);
+        body(WordMap512<kHigh, kLimited, Interpolation::kByteRises>(map));
     else
-        map_words_with<kHigh, kLimited, Interpolation::kByteRises16>(row, count, map, written);
+        body(WordMap512<kHigh, kLimited, Interpolation::kByteRises16>(map));
+}
+
+// body(m) with the interpolating write of map's kind.
+template <typename Body>
+void with_word_map(const WordMap& map, Body body) {
+    // A full-range map covers every sample: 0 .. 2^b - 1.
+    const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
+    const bool high = map.coding.low_bits != 0;
+    if (high)
+        limited ? with_interpolation<true, true>(map, body) : with_interpolation<true, false>(map, body);
+    else
+        limited ? with_interpolation<false, true>(map, body) : with_interpolation<false, false>(map, body);
 }
 
 }  // namespace
 
 void map_words_avx512(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
-    // A full-range map covers every sample: 0 .. 2^b - 1.
-    const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
-    const bool high = map.coding.low_bits != 0;
-    if (high)
-        limited ? map_words_by_rise<true, true>(row, count, map, written) : map_words_by_rise<true, false>(row, count, map, written);
-    else
-        limited ? map_words_by_rise<false, true>(row, count, map, written) : map_words_by_rise<false, false>(row, count, map, written);
+    with_word_map(map, [&](const auto& m) { map_words_with(m, row, count, written); });
+}
+
+namespace {
+
+// Bands at k = 2 and 4, a step of 64 samples across every row of the band:
+// a group is 8 view samples, 8 k frame columns, so a step holds whole
+// groups, and the first row's open ones make the mask of every row.
+
+// Every k-th sample of a step: the view's.
+template <uint32_t kStep>
+constexpr uint64_t kViewSamples = kStep == 2 ? 0x5555555555555555u : 0x1111111111111111u;
+
+// Whole steps; the rest, from a group's start, takes the portable band.
+template <uint32_t kStep>
+void map_band_bytes_by(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    const ByteMap512 lookup(map.table);
+    const __m512i gate = _mm512_set1_epi8(static_cast<char>(band.below));
+    uint32_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i first = _mm512_loadu_si512(first_row + i);
+        const uint64_t below = _cvtmask64_u64(_mm512_mask_cmplt_epu8_mask(kViewSamples<kStep>, first, gate));
+        const __mmask64 open = _cvtu64_mask64(whole_groups<8 * kStep>(below));
+        if (open == 0) continue;
+        _mm512_storeu_si512(first_row + i, _mm512_mask_blend_epi8(open, first, look_up(lookup, first)));
+        uint8_t* row = first_row + i;
+        for (uint32_t r = 1; r < band.rows; ++r) {
+            row += band.stride;
+            const __m512i p = _mm512_loadu_si512(row);
+            _mm512_storeu_si512(row, _mm512_mask_blend_epi8(open, p, look_up(lookup, p)));
+        }
+    }
+    if (i < count) map_band_bytes_c(first_row + i, count - i, map, band.from(i));
+}
+
+template <uint32_t kStep, typename Map>
+void map_band_words_by(const Map& m, uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    const __m512i gate = _mm512_set1_epi16(static_cast<short>(band.below));
+    uint32_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const WordStep first(first_row + i, 64);
+        const uint64_t open = whole_groups<8 * kStep>(first.below(gate, kViewSamples<kStep>));
+        if (open == 0) continue;
+        m.write(first, open);
+        auto* row = reinterpret_cast<uint8_t*>(first_row + i);
+        for (uint32_t r = 1; r < band.rows; ++r) {
+            row += band.stride;
+            m.write(WordStep(reinterpret_cast<uint16_t*>(row), 64), open);
+        }
+    }
+    if (i < count) map_band_words_c(first_row + i, count - i, map, band.from(i));
+}
+
+}  // namespace
+
+void map_band_bytes_avx512(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    if (band.below > 255 || (band.step != 2 && band.step != 4))
+        return map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_avx512, map_bytes_avx512);
+    band.step == 2 ? map_band_bytes_by<2>(first_row, count, map, band) : map_band_bytes_by<4>(first_row, count, map, band);
+}
+
+void map_band_words_avx512(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    if (band.below > 0xFFFF || (band.step != 2 && band.step != 4))
+        return map_band_words_through_mask(first_row, count, map, band, gate_mask_words_avx512, map_words_avx512);
+    with_word_map(map, [&](const auto& m) {
+        band.step == 2 ? map_band_words_by<2>(m, first_row, count, map, band)
+                       : map_band_words_by<4>(m, first_row, count, map, band);
+    });
 }
 
 }  // namespace zanfor::stream

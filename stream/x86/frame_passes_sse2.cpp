@@ -141,4 +141,13 @@ void map_words_sse2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
     map_words_c(row, count, map, written);
 }
 
+// A band through the mask of this path's gate.
+void map_band_bytes_sse2(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_sse2, map_bytes_sse2);
+}
+
+void map_band_words_sse2(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
+    map_band_words_through_mask(first_row, count, map, band, gate_mask_words_sse2, map_words_sse2);
+}
+
 }  // namespace zanfor::stream

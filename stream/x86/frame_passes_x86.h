@@ -16,7 +16,9 @@ namespace zanfor::stream {
     bool gate_mask_words_##isa(const uint16_t* row, uint32_t step, uint32_t count, uint32_t below,              \
                                uint8_t* mask);                                                                   \
     void map_bytes_##isa(uint8_t* row, uint32_t count, const ByteMapping& map, WrittenSamples written);              \
-    void map_words_##isa(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);
+    void map_words_##isa(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written);           \
+    void map_band_bytes_##isa(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band);  \
+    void map_band_words_##isa(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band);
 
 ZANFOR_STREAM_FRAME_PASSES(sse2)
 ZANFOR_STREAM_FRAME_PASSES(avx2)
