@@ -5,8 +5,9 @@
 // words' interpolating write takes m(q) and m(q + 1) the same way, from
 // their q packed into bytes, without gathers (mode 2 reads the lifts of
 // both from one table). Groups a pass must not write
-// are blended back; a step with none to write is skipped. Row ends and
-// decimations by 3 to 5 take the portable loop.
+// are blended back; a step with none to write is skipped. Mode 1's bands
+// at k = 2 and 4 are written in one pass. Row ends and the other
+// decimations take the portable loop or the mask.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -325,20 +326,23 @@ struct StretchKnots {
 // kLimited: samples outside the limited range keep their value. A
 // full-range sample always lies within the map.
 template <bool kHigh, bool kLimited, typename Knots>
-void map_word_row(uint16_t* row, uint32_t count, const Knots& knots, const WordMap& map, WrittenSamples written) {
-    const WordCoding& c = map.coding;
-    const __m256i largest = _mm256_set1_epi16(static_cast<short>(c.largest));
-    const __m256i fraction = _mm256_set1_epi16(static_cast<short>((1u << c.shift) - 1u));
-    const __m128i low_bits = _mm_cvtsi32_si128(static_cast<int>(c.low_bits));
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(c.shift));
-    // Unsigned bounds compared as signed after flipping the top bit.
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-    const __m256i lowest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.lowest)), flip);
-    const __m256i highest = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.highest)), flip);
-    const __m256i gate = _mm256_set1_epi16(static_cast<short>(written.below));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi8(-1);
-    const auto interpolate = [&](__m256i v, __m256i lo, __m256i hi) {
+struct WordWrite {
+    const Knots& knots;
+    __m256i largest, fraction, flip, lowest, highest;
+    __m128i low_bits, shift;
+
+    WordWrite(const Knots& both_knots, const WordMap& map)
+        : knots(both_knots),
+          largest(_mm256_set1_epi16(static_cast<short>(map.coding.largest))),
+          fraction(_mm256_set1_epi16(static_cast<short>((1u << map.coding.shift) - 1u))),
+          // Unsigned bounds compared as signed after flipping the top bit.
+          flip(_mm256_set1_epi16(static_cast<short>(0x8000))),
+          lowest(_mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.lowest)), flip)),
+          highest(_mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.highest)), flip)),
+          low_bits(_mm_cvtsi32_si128(static_cast<int>(map.coding.low_bits))),
+          shift(_mm_cvtsi32_si128(static_cast<int>(map.coding.shift))) {}
+
+    __m256i interpolate(__m256i v, __m256i lo, __m256i hi) const {
         // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
         const __m256i r = _mm256_and_si256(v, fraction);
         __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
@@ -348,7 +352,28 @@ void map_word_row(uint16_t* row, uint32_t count, const Knots& knots, const WordM
             m = _mm256_blendv_epi8(m, v, outside);
         }
         return kHigh ? _mm256_sll_epi16(m, low_bits) : m;
-    };
+    }
+
+    // M of the words w[0] (0 to 15) and w[1] (16 to 31).
+    void operator()(const __m256i w[2], __m256i out[2]) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i ones = _mm256_set1_epi8(-1);
+        const __m256i v0 = kHigh ? _mm256_srl_epi16(w[0], low_bits) : _mm256_min_epu16(w[0], largest);
+        const __m256i v1 = kHigh ? _mm256_srl_epi16(w[1], low_bits) : _mm256_min_epu16(w[1], largest);
+        const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(v0, shift), _mm256_srl_epi16(v1, shift));
+        const __m256i last = _mm256_cmpeq_epi8(q, ones);
+        const KnotPair pair = knots(q);
+        const __m256i at = pair.at, next = _mm256_andnot_si256(last, pair.next);
+        const __m256i carry = _mm256_abs_epi8(last);
+        out[0] = interpolate(v0, _mm256_unpacklo_epi8(at, zero), _mm256_unpacklo_epi8(next, carry));
+        out[1] = interpolate(v1, _mm256_unpackhi_epi8(at, zero), _mm256_unpackhi_epi8(next, carry));
+    }
+};
+
+template <typename Write>
+void map_word_row(const Write& write, uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
+    const __m256i gate = _mm256_set1_epi16(static_cast<short>(written.below));
+    const __m256i ones = _mm256_set1_epi8(-1);
     // Each 128-bit half of a gated step is one group of 8 words.
     const auto open_groups = [&](__m256i w) {
         const __m256i qwords = nonzero_qwords(_mm256_subs_epu16(gate, w));
@@ -357,7 +382,7 @@ void map_word_row(uint16_t* row, uint32_t count, const Knots& knots, const WordM
     const bool every = written.mask == nullptr && !written.gated;
     uint32_t i = 0;
     for (; i + 32 <= count; i += 32) {
-        const __m256i w0 = load(row + i), w1 = load(row + i + 16);
+        const __m256i w[2] = {load(row + i), load(row + i + 16)};
         __m256i mask0 = ones, mask1 = ones;
         if (written.mask != nullptr) {
             const __m256i bytes = load(written.mask + i);
@@ -365,42 +390,46 @@ void map_word_row(uint16_t* row, uint32_t count, const Knots& knots, const WordM
             mask0 = _mm256_cvtepi8_epi16(_mm256_castsi256_si128(bytes));
             mask1 = _mm256_cvtepi8_epi16(_mm256_extracti128_si256(bytes, 1));
         } else if (written.gated) {
-            mask0 = open_groups(w0);
-            mask1 = open_groups(w1);
+            mask0 = open_groups(w[0]);
+            mask1 = open_groups(w[1]);
             const __m256i any = _mm256_or_si256(mask0, mask1);
             if (_mm256_testz_si256(any, any)) continue;
         }
-        const __m256i v0 = kHigh ? _mm256_srl_epi16(w0, low_bits) : _mm256_min_epu16(w0, largest);
-        const __m256i v1 = kHigh ? _mm256_srl_epi16(w1, low_bits) : _mm256_min_epu16(w1, largest);
-        const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(v0, shift), _mm256_srl_epi16(v1, shift));
-        const __m256i last = _mm256_cmpeq_epi8(q, ones);
-        const KnotPair pair = knots(q);
-        const __m256i at = pair.at, next = _mm256_andnot_si256(last, pair.next);
-        const __m256i carry = _mm256_abs_epi8(last);
-        const __m256i out0 = interpolate(v0, _mm256_unpacklo_epi8(at, zero), _mm256_unpacklo_epi8(next, carry));
-        const __m256i out1 = interpolate(v1, _mm256_unpackhi_epi8(at, zero), _mm256_unpackhi_epi8(next, carry));
+        __m256i out[2];
+        write(w, out);
         if (every) {
-            store(row + i, out0);
-            store(row + i + 16, out1);
+            store(row + i, out[0]);
+            store(row + i + 16, out[1]);
         } else {
-            store(row + i, _mm256_blendv_epi8(w0, out0, mask0));
-            store(row + i + 16, _mm256_blendv_epi8(w1, out1, mask1));
+            store(row + i, _mm256_blendv_epi8(w[0], out[0], mask0));
+            store(row + i + 16, _mm256_blendv_epi8(w[1], out[1], mask1));
         }
     }
     map_words_c(row + i, count - i, map, written.from(i));
 }
 
-template <typename Knots>
-void map_words_by(uint16_t* row, uint32_t count, const Knots& knots, const WordMap& map, WrittenSamples written) {
+template <typename Knots, typename Body>
+void with_write_of(const Knots& knots, const WordMap& map, Body& body) {
     // A full-range map covers every sample: 0 .. 2^b - 1.
     const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
     const bool high = map.coding.low_bits != 0;
     if (high)
-        limited ? map_word_row<true, true>(row, count, knots, map, written)
-                : map_word_row<true, false>(row, count, knots, map, written);
+        limited ? body(WordWrite<true, true, Knots>(knots, map)) : body(WordWrite<true, false, Knots>(knots, map));
     else
-        limited ? map_word_row<false, true>(row, count, knots, map, written)
-                : map_word_row<false, false>(row, count, knots, map, written);
+        limited ? body(WordWrite<false, true, Knots>(knots, map)) : body(WordWrite<false, false, Knots>(knots, map));
+}
+
+// Calls body with the interpolating write of a word map's kind.
+template <typename Body>
+void with_word_write(const WordMap& map, Body&& body) {
+    if (map.mode == 2 && StretchKnots::applies_to(map)) {
+        const StretchKnots knots(map);
+        return with_write_of(knots, map, body);
+    }
+    with_step_map(map.mode, map.level, map.gain, map.low.data(), [&](const auto& step) {
+        const MappedKnots<std::decay_t<decltype(step)>> knots{step};
+        with_write_of(knots, map, body);
+    });
 }
 
 }  // namespace
@@ -408,19 +437,96 @@ void map_words_by(uint16_t* row, uint32_t count, const Knots& knots, const WordM
 void map_words_avx2(uint16_t* row, uint32_t count, const WordMap& map, WrittenSamples written) {
     // A gate above every word opens every group.
     if (written.gated && written.below > 0xFFFF) written = WrittenSamples{};
-    if (map.mode == 2 && StretchKnots::applies_to(map)) return map_words_by(row, count, StretchKnots(map), map, written);
-    with_step_map(map.mode, map.level, map.gain, map.low.data(), [&](const auto& step) {
-        map_words_by(row, count, MappedKnots<std::decay_t<decltype(step)>>{step}, map, written);
+    with_word_write(map, [&](const auto& write) { map_word_row(write, row, count, map, written); });
+}
+
+namespace {
+
+// Bands at k = 2 and 4, 32 bytes or words a step across every row of the
+// band: a group is 8 view samples, 8 k frame columns, so a step holds whole
+// groups (bytes: two or one; words: two or one), and the first row's open
+// ones make the mask of every row.
+
+// Whole steps; the rest, from a group's start, takes the portable band.
+template <uint32_t kStep, typename Step>
+void map_band_bytes_by(const Step& step, uint8_t* first_row, uint32_t count, const ByteMapping& map,
+                       const GatedBand& band) {
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(band.below));
+    // The view's samples: the low byte of each word or dword.
+    const __m256i view = kStep == 2 ? _mm256_set1_epi16(0xFF) : _mm256_set1_epi32(0xFF);
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        // v < below exactly where below - v (saturating) is not zero.
+        const __m256i under = _mm256_and_si256(_mm256_subs_epu8(limit, load(first_row + i)), view);
+        if (_mm256_testz_si256(under, under)) continue;
+        uint8_t* row = first_row + i;
+        if constexpr (kStep == 4) {
+            for (uint32_t r = 0; r < band.rows; ++r, row += band.stride) store(row, step(load(row)));
+        } else {
+            // The 128-bit halves.
+            const __m256i qwords = nonzero_qwords(under);
+            const __m256i open = _mm256_or_si256(qwords, _mm256_shuffle_epi32(qwords, 0x4E));
+            for (uint32_t r = 0; r < band.rows; ++r, row += band.stride) {
+                const __m256i p = load(row);
+                store(row, _mm256_blendv_epi8(p, step(p), open));
+            }
+        }
+    }
+    if (i < count) map_band_bytes_c(first_row + i, count - i, map, band.from(i));
+}
+
+template <uint32_t kStep, typename Write>
+void map_band_words_by(const Write& write, uint16_t* first_row, uint32_t count, const WordMap& map,
+                       const GatedBand& band) {
+    const __m256i gate = _mm256_set1_epi16(static_cast<short>(band.below));
+    // The view's samples: the low word of each dword or qword.
+    const __m256i view = kStep == 2 ? _mm256_set1_epi32(0xFFFF) : _mm256_set1_epi64x(0xFFFF);
+    const __m256i ones = _mm256_set1_epi8(-1), zero = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i under0 = _mm256_and_si256(_mm256_subs_epu16(gate, load(first_row + i)), view);
+        const __m256i under1 = _mm256_and_si256(_mm256_subs_epu16(gate, load(first_row + i + 16)), view);
+        __m256i open0 = ones, open1 = ones;
+        if constexpr (kStep == 4) {
+            const __m256i any = _mm256_or_si256(under0, under1);
+            if (_mm256_testz_si256(any, any)) continue;
+        } else {
+            const bool shut0 = _mm256_testz_si256(under0, under0) != 0, shut1 = _mm256_testz_si256(under1, under1) != 0;
+            if (shut0 && shut1) continue;
+            open0 = shut0 ? zero : ones;
+            open1 = shut1 ? zero : ones;
+        }
+        auto* row = reinterpret_cast<uint8_t*>(first_row + i);
+        for (uint32_t r = 0; r < band.rows; ++r, row += band.stride) {
+            auto* at = reinterpret_cast<uint16_t*>(row);
+            const __m256i w[2] = {load(at), load(at + 16)};
+            __m256i out[2];
+            write(w, out);
+            store(at, _mm256_blendv_epi8(w[0], out[0], open0));
+            store(at + 16, _mm256_blendv_epi8(w[1], out[1], open1));
+        }
+    }
+    if (i < count) map_band_words_c(first_row + i, count - i, map, band.from(i));
+}
+
+}  // namespace
+
+void map_band_bytes_avx2(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
+    if (band.below > 255 || (band.step != 2 && band.step != 4))
+        return map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_avx2, map_bytes_avx2);
+    with_step_map(map.mode, map.level, map.gain, map.table, [&](const auto& step) {
+        band.step == 2 ? map_band_bytes_by<2>(step, first_row, count, map, band)
+                       : map_band_bytes_by<4>(step, first_row, count, map, band);
     });
 }
 
-// A band through the mask of this path's gate.
-void map_band_bytes_avx2(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
-    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_avx2, map_bytes_avx2);
-}
-
 void map_band_words_avx2(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
-    map_band_words_through_mask(first_row, count, map, band, gate_mask_words_avx2, map_words_avx2);
+    if (band.below > 0xFFFF || (band.step != 2 && band.step != 4))
+        return map_band_words_through_mask(first_row, count, map, band, gate_mask_words_avx2, map_words_avx2);
+    with_word_write(map, [&](const auto& write) {
+        band.step == 2 ? map_band_words_by<2>(write, first_row, count, map, band)
+                       : map_band_words_by<4>(write, first_row, count, map, band);
+    });
 }
 
 }  // namespace zanfor::stream
