@@ -2,7 +2,8 @@
 // NEON, the AArch64 baseline: 16 samples a step. A 256-entry map is four
 // 64-entry table lookups (an index past a table reads 0, so the four add
 // up to the one entry); every-other-sample views come from de-interleaving
-// loads. Row ends and decimations by 3 to 5 take the portable loop.
+// loads; mode 1's bands of 8-bit rows at k = 2 are written in one pass.
+// Row ends and decimations by 3 to 5 take the portable loop.
 #include <arm_neon.h>
 
 #include <cstddef>
@@ -168,9 +169,23 @@ void map_words_neon(uint16_t* row, uint32_t count, const WordMap& map, WrittenSa
     map_words_c(row + i, count - i, map, written.from(i));
 }
 
-// A band through the mask of this path's gate.
+// Bands at k = 2 in one pass: 16 bytes, one group, a step across every
+// row of the band, written whole where the first row's gate opens it.
+// Other decimations go through the mask of this path's gate.
 void map_band_bytes_neon(uint8_t* first_row, uint32_t count, const ByteMapping& map, const GatedBand& band) {
-    map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_neon, map_bytes_neon);
+    if (band.step != 2 || band.below > 255)
+        return map_band_bytes_through_mask(first_row, count, map, band, gate_mask_bytes_neon, map_bytes_neon);
+    const TableMap lookup(map.table);
+    const uint8x16_t limit = vdupq_n_u8(static_cast<uint8_t>(band.below));
+    // The view's samples: the even bytes.
+    const uint8x16_t view = vreinterpretq_u8_u16(vdupq_n_u16(0xFF));
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        if (vmaxvq_u8(vandq_u8(vcltq_u8(vld1q_u8(first_row + i), limit), view)) == 0) continue;
+        uint8_t* row = first_row + i;
+        for (uint32_t r = 0; r < band.rows; ++r, row += band.stride) vst1q_u8(row, lookup.look_up(vld1q_u8(row)));
+    }
+    if (i < count) map_band_bytes_c(first_row + i, count - i, map, band.from(i));
 }
 
 void map_band_words_neon(uint16_t* first_row, uint32_t count, const WordMap& map, const GatedBand& band) {
