@@ -388,7 +388,8 @@ TEST_P(FramePassPaths, BandWritesMatchTheScalarPasses) {
                                                           plan.applied.gain};
                     const std::size_t stride = offset + row_samples + padding;
                     const std::size_t extent = (rows - 1) * stride + offset + row_samples;
-                    std::vector<uint8_t> want(extent);
+                    // One spare sample, so that an empty band still has storage.
+                    std::vector<uint8_t> want(extent + 1);
                     for (auto& v : want) v = static_cast<uint8_t>(rng() % 8 == 0 ? rng() : below + rng() % 4);
                     uint8_t* bytes = place<uint8_t>(region, extent, end);
                     std::memcpy(bytes, want.data(), extent);
@@ -402,7 +403,7 @@ TEST_P(FramePassPaths, BandWritesMatchTheScalarPasses) {
                     const WordMap words_map = word_map_case(rng, cases++);
                     const std::size_t word_stride = 2 * stride;
                     const std::size_t word_extent = (rows - 1) * stride + offset + row_samples;
-                    std::vector<uint16_t> want_words(word_extent);
+                    std::vector<uint16_t> want_words(word_extent + 1);
                     for (auto& v : want_words)
                         v = static_cast<uint16_t>(rng() % 8 == 0 ? rng() : word_below + rng() % 4);
                     uint16_t* words = place<uint16_t>(region, word_extent, end);
