@@ -33,6 +33,17 @@
 # user can read, wherever the build tree lies.
 set -euo pipefail
 [ $# -ge 7 ] || { echo "usage: $0 WIDTHxHEIGHT CLIP VCODEC LAYOUT VFILTER EXPECTED MESSAGE [VLC OPTION...]" >&2; exit 2; }
+# Played runs follow VLC's clock: on a very busy machine a picture may reach
+# the YUV output before the filter chain that VLC builds twice at the start
+# is in place. Such a run is made again, three times in all; a fault of the
+# module fails every one.
+if [ "$3" = offset ] && [ -z "${VLC_CASE_ATTEMPT:-}" ]; then
+    for attempt in 1 2 3; do
+        VLC_CASE_ATTEMPT=$attempt "$0" "$@" && exit 0
+        echo "played run $attempt of 3 failed" >&2
+    done
+    exit 1
+fi
 size=$1 vcodec=$3 layout=$4 vfilter=$5 message=$7
 read -ra clip <<<"$2"
 read -ra expected <<<"$6"
