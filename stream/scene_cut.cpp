@@ -55,11 +55,16 @@ int32_t median(const Cells& values) {
 }
 
 // The median distance of a frame's blocks from their median.
-int32_t contrast(const Thumbnail& t) {
-    const int32_t centre = median(t.cells);
+int32_t contrast_of(const Cells& cells) {
+    const int32_t centre = median(cells);
     Cells deviation;
-    for (uint32_t i = 0; i < kCells; ++i) deviation[i] = std::abs(t.cells[i] - centre);
+    for (uint32_t i = 0; i < kCells; ++i) deviation[i] = std::abs(cells[i] - centre);
     return median(deviation);
+}
+
+int32_t contrast(const Thumbnail& t) {
+    if (t.contrast < 0) t.contrast = contrast_of(t.cells);
+    return t.contrast;
 }
 
 }  // namespace

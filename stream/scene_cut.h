@@ -20,6 +20,10 @@ struct Thumbnail {
     static constexpr uint32_t kRows = 6;
     static constexpr uint32_t kCells = kColumns * kRows;
     std::array<int32_t, kCells> cells{};  // block means in 1/16 level
+    // The cells' median distance from their median, kept once a cut test
+    // has taken it (-1 until then): a frame meets several cut tests (the
+    // next frame's, the earlier scenes'), a steady picture none that need it.
+    mutable int32_t contrast = -1;
 };
 
 // Block means of the plane (at least 8 x 24 samples) from two rows in
