@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The block medians of cut detection: the value of rank kCells / 2, as
-// nth_element gives it, on distinct, tied and random block changes.
+// nth_element gives it, on distinct, tied and random block changes; and
+// the contrast gate at its edge, judged the same once a thumbnail's
+// contrast is kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,28 @@ TEST(SceneCut, OverallChangeIsTheMiddleRankOfTheBlockChanges) {
         std::array<int32_t, kCells> change;
         for (uint32_t i = 0; i < kCells; ++i) change[i] = after.cells[i] - before.cells[i];
         EXPECT_EQ(overall_change(before, after), rank_middle(change));
+    }
+}
+
+// A busy picture (blocks alternately 0 and 2 D: contrast 2 D) whose blocks
+// change by -S, 0 or +S (no overall change, structure S): a cut exactly
+// when 2 S reaches the contrast, and the same answer when the thumbnails
+// have already met a cut test (their contrasts kept) or come the other way.
+TEST(SceneCut, StructureIsACutFromHalfTheContrastOnKeptOrNot) {
+    struct Case {
+        int32_t half_contrast, structure;
+        bool cut;
+    };
+    for (const Case c : {Case{100, 100, true}, Case{100, 99, false}, Case{200, 100, false}, Case{200, 200, true}}) {
+        SCOPED_TRACE(testing::Message() << c.half_contrast << " " << c.structure);
+        Thumbnail before, after;
+        for (uint32_t i = 0; i < kCells; ++i) {
+            before.cells[i] = i % 2 == 0 ? 0 : 2 * c.half_contrast;
+            after.cells[i] = before.cells[i] + std::array<int32_t, 3>{-c.structure, 0, c.structure}[i % 3];
+        }
+        EXPECT_EQ(is_scene_cut(before, after), c.cut);
+        EXPECT_EQ(is_scene_cut(before, after), c.cut);
+        EXPECT_EQ(is_scene_cut(after, before), c.cut);
     }
 }
 
