@@ -324,11 +324,14 @@ struct StretchKnots {
 // knots, m(q + 1) taken apart at q = 255, where m(256) = 256 is written as
 // its high byte. kHigh: high-aligned words (shifted down and back up);
 // kLimited: samples outside the limited range keep their value. A
-// full-range sample always lies within the map.
-template <bool kHigh, bool kLimited, typename Knots>
+// full-range sample always lies within the map. kBytes (every rise fits a
+// signed byte, s <= 7): one vpmaddubsw of (r, 2^s) with (rise, m - 128)
+// gives M - 2^(s+7), never saturated, instead of shifting m and
+// multiplying words.
+template <bool kHigh, bool kLimited, bool kBytes, typename Knots>
 struct WordWrite {
     const Knots& knots;
-    __m256i largest, fraction, flip, lowest, highest;
+    __m256i largest, fraction, flip, lowest, highest, weight, bias;
     __m128i low_bits, shift;
 
     WordWrite(const Knots& both_knots, const WordMap& map)
@@ -339,13 +342,25 @@ struct WordWrite {
           flip(_mm256_set1_epi16(static_cast<short>(0x8000))),
           lowest(_mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.lowest)), flip)),
           highest(_mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(map.highest)), flip)),
+          weight(_mm256_set1_epi16(static_cast<short>((1u << (map.coding.shift + 8)) & 0xFFFFu))),
+          bias(_mm256_set1_epi16(static_cast<short>((1u << (map.coding.shift + 7)) & 0xFFFFu))),
           low_bits(_mm_cvtsi32_si128(static_cast<int>(map.coding.low_bits))),
           shift(_mm_cvtsi32_si128(static_cast<int>(map.coding.shift))) {}
 
+    // M from m(q) << s plus r times the rise (modulo 2^16, as the true value
+    // lies in 0 .. 2^b - 1).
     __m256i interpolate(__m256i v, __m256i lo, __m256i hi) const {
-        // Modulo 2^16, as the true value lies in 0 .. 2^b - 1.
         const __m256i r = _mm256_and_si256(v, fraction);
-        __m256i m = _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo)));
+        return finish(v, _mm256_add_epi16(_mm256_sll_epi16(lo, shift), _mm256_mullo_epi16(r, _mm256_sub_epi16(hi, lo))));
+    }
+
+    // pairs: (rise, m - 128) as the low and high byte of each word.
+    __m256i interpolate_bytes(__m256i v, __m256i pairs) const {
+        const __m256i r_and_weight = _mm256_or_si256(_mm256_and_si256(v, fraction), weight);
+        return finish(v, _mm256_add_epi16(_mm256_maddubs_epi16(r_and_weight, pairs), bias));
+    }
+
+    __m256i finish(__m256i v, __m256i m) const {
         if constexpr (kLimited) {
             const __m256i vs = _mm256_xor_si256(v, flip);
             const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(lowest, vs), _mm256_cmpgt_epi16(vs, highest));
@@ -364,6 +379,14 @@ struct WordWrite {
         const __m256i last = _mm256_cmpeq_epi8(q, ones);
         const KnotPair pair = knots(q);
         const __m256i at = pair.at, next = _mm256_andnot_si256(last, pair.next);
+        if constexpr (kBytes) {
+            // At q = 255 the rise is 256 - m(255), modulo 256 the byte 0 - m(255).
+            const __m256i rise = _mm256_sub_epi8(next, at);
+            const __m256i centred = _mm256_xor_si256(at, _mm256_set1_epi8(static_cast<char>(0x80)));
+            out[0] = interpolate_bytes(v0, _mm256_unpacklo_epi8(rise, centred));
+            out[1] = interpolate_bytes(v1, _mm256_unpackhi_epi8(rise, centred));
+            return;
+        }
         const __m256i carry = _mm256_abs_epi8(last);
         out[0] = interpolate(v0, _mm256_unpacklo_epi8(at, zero), _mm256_unpacklo_epi8(next, carry));
         out[1] = interpolate(v1, _mm256_unpackhi_epi8(at, zero), _mm256_unpackhi_epi8(next, carry));
@@ -413,10 +436,15 @@ void with_write_of(const Knots& knots, const WordMap& map, Body& body) {
     // A full-range map covers every sample: 0 .. 2^b - 1.
     const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
     const bool high = map.coding.low_bits != 0;
+    const bool bytes = map.rises_fit && map.coding.shift <= 7;
+    const auto with_bytes = [&]<bool kHigh, bool kLimited>() {
+        bytes ? body(WordWrite<kHigh, kLimited, true, Knots>(knots, map))
+              : body(WordWrite<kHigh, kLimited, false, Knots>(knots, map));
+    };
     if (high)
-        limited ? body(WordWrite<true, true, Knots>(knots, map)) : body(WordWrite<true, false, Knots>(knots, map));
+        limited ? with_bytes.template operator()<true, true>() : with_bytes.template operator()<true, false>();
     else
-        limited ? body(WordWrite<false, true, Knots>(knots, map)) : body(WordWrite<false, false, Knots>(knots, map));
+        limited ? with_bytes.template operator()<false, true>() : with_bytes.template operator()<false, false>();
 }
 
 // Calls body with the interpolating write of a word map's kind.
