@@ -431,20 +431,24 @@ void map_word_row(const Write& write, uint16_t* row, uint32_t count, const WordM
     map_words_c(row + i, count - i, map, written.from(i));
 }
 
+// Rises that fit a signed byte take the byte multiply-add (s <= 7).
+template <bool kHigh, bool kLimited, typename Knots, typename Body>
+void with_write_kind(const Knots& knots, const WordMap& map, Body& body) {
+    if (map.rises_fit && map.coding.shift <= 7)
+        body(WordWrite<kHigh, kLimited, true, Knots>(knots, map));
+    else
+        body(WordWrite<kHigh, kLimited, false, Knots>(knots, map));
+}
+
 template <typename Knots, typename Body>
 void with_write_of(const Knots& knots, const WordMap& map, Body& body) {
     // A full-range map covers every sample: 0 .. 2^b - 1.
     const bool limited = map.lowest != 0 || map.highest != (256u << map.coding.shift) - 1u;
     const bool high = map.coding.low_bits != 0;
-    const bool bytes = map.rises_fit && map.coding.shift <= 7;
-    const auto with_bytes = [&]<bool kHigh, bool kLimited>() {
-        bytes ? body(WordWrite<kHigh, kLimited, true, Knots>(knots, map))
-              : body(WordWrite<kHigh, kLimited, false, Knots>(knots, map));
-    };
     if (high)
-        limited ? with_bytes.template operator()<true, true>() : with_bytes.template operator()<true, false>();
+        limited ? with_write_kind<true, true>(knots, map, body) : with_write_kind<true, false>(knots, map, body);
     else
-        limited ? with_bytes.template operator()<false, true>() : with_bytes.template operator()<false, false>();
+        limited ? with_write_kind<false, true>(knots, map, body) : with_write_kind<false, false>(knots, map, body);
 }
 
 // Calls body with the interpolating write of a word map's kind.
