@@ -201,6 +201,27 @@ ZanforFramePlan library_plan(std::mt19937& rng, uint32_t mode) {
     return plan;
 }
 
+// A byte map as a pass is given one: the library's map of a plan's mode,
+// marked as its own (which some paths compute instead of looking up), or a
+// table. Built where it is used: the mapping points into it.
+struct ByteMapCase {
+    ZanforFramePlan plan = {};
+    zanfor::stream::ByteMap library = {};
+    std::vector<uint8_t> table;
+    bool as_library = false;
+
+    explicit ByteMapCase(std::mt19937& rng)
+        : plan(library_plan(rng, static_cast<uint32_t>(1 + rng() % 2))),
+          library(zanfor::stream::plan_map(plan)),
+          table(random_map(rng, 1)),
+          as_library(rng() % 2 == 0) {}
+
+    zanfor::stream::ByteMapping mapping() const {
+        return {as_library ? library.data() : table.data(), as_library ? plan.mode : 0,
+                static_cast<uint8_t>(plan.applied.threshold_or_black), plan.applied.gain};
+    }
+};
+
 // Knots for the interpolating write, case n of a cycle through every kind,
 // depth 9..16 and alignment: the identity, random bytes (rises too steep
 // for a byte), a plan's map at either range as a table, a walk whose rises
@@ -262,14 +283,8 @@ TEST_P(FramePassPaths, MapWritesMatchTheScalarPasses) {
                 const uint32_t choice = static_cast<uint32_t>(rng() % 4);
                 const auto gate = static_cast<uint32_t>(rng() % 258);
                 const zanfor::stream::WrittenSamples groups{choice == 1 ? mask.data() : nullptr, choice >= 2, gate};
-                const ZanforFramePlan plan = library_plan(rng, static_cast<uint32_t>(1 + rng() % 2));
-                const zanfor::stream::ByteMap library = zanfor::stream::plan_map(plan);
-                const std::vector<uint8_t> table = random_map(rng, 1);
-                const bool as_library = rng() % 2 == 0;
-                const zanfor::stream::ByteMapping map{as_library ? library.data() : table.data(),
-                                                      as_library ? plan.mode : 0,
-                                                      static_cast<uint8_t>(plan.applied.threshold_or_black),
-                                                      plan.applied.gain};
+                const ByteMapCase byte_map(rng);
+                const zanfor::stream::ByteMapping map = byte_map.mapping();
                 // One spare sample, so that an empty row still has storage.
                 std::vector<uint8_t> bytes(count + offset + 1);
                 for (auto& v : bytes) v = static_cast<uint8_t>(rng() % 2 == 0 ? rng() : gate + rng() % 16);
@@ -378,14 +393,8 @@ TEST_P(FramePassPaths, BandWritesMatchTheScalarPasses) {
                     const auto below = static_cast<uint32_t>(rng() % 258);
                     const auto word_below = static_cast<uint32_t>(rng() % 16 == 0 ? 65536 : rng() % 65536);
 
-                    const ZanforFramePlan plan = library_plan(rng, static_cast<uint32_t>(1 + rng() % 2));
-                    const zanfor::stream::ByteMap library = zanfor::stream::plan_map(plan);
-                    const std::vector<uint8_t> table = random_map(rng, 1);
-                    const bool as_library = rng() % 2 == 0;
-                    const zanfor::stream::ByteMapping map{as_library ? library.data() : table.data(),
-                                                          as_library ? plan.mode : 0,
-                                                          static_cast<uint8_t>(plan.applied.threshold_or_black),
-                                                          plan.applied.gain};
+                    const ByteMapCase byte_map(rng);
+                    const zanfor::stream::ByteMapping map = byte_map.mapping();
                     const std::size_t stride = offset + row_samples + padding;
                     const std::size_t extent = (rows - 1) * stride + offset + row_samples;
                     // One spare sample, so that an empty band still has storage.
