@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The choice of frame passes: one ordered table of paths, the last one the
 // CPU can run, as for the library's own passes.
-#include <atomic>
-
 #include "frame_passes.h"
 #include "frame_passes_c.h"
 
@@ -41,18 +39,17 @@ constexpr FramePasses kNeonPasses = ZANFOR_STREAM_PASS_TABLE(neon);
 
 #undef ZANFOR_STREAM_PASS_TABLE
 
-// The same features as the library's paths of the same names.
 constexpr FramePassPath kPaths[] = {
     {&kScalarPasses, 0},
 #if ZANFOR_X86_PATHS
-    {&kSse2Passes, kCpuSse2},
-    {&kAvx2Passes, kCpuSse2 | kCpuAvx2},
+    {&kSse2Passes, kSse2Path},
+    {&kAvx2Passes, kAvx2Path},
 #endif
 #if ZANFOR_AVX512_PATHS
-    {&kAvx512Passes, kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi},
+    {&kAvx512Passes, kAvx512Path},
 #endif
 #if ZANFOR_NEON_PATHS
-    {&kNeonPasses, kCpuNeon},
+    {&kNeonPasses, kNeonPath},
 #endif
 };
 
@@ -63,22 +60,9 @@ const FramePasses& scalar_frame_passes() { return kScalarPasses; }
 std::span<const FramePassPath> compiled_frame_pass_paths() { return kPaths; }
 
 const FramePasses& frame_passes_for(uint32_t features) {
-    const FramePasses* chosen = kPaths[0].passes;
-    for (const FramePassPath& path : kPaths)
-        if ((path.required & features) == path.required) chosen = path.passes;
-    return *chosen;
+    return *last_runnable(std::span<const FramePassPath>(kPaths), features).passes;
 }
 
-const FramePasses& active_frame_passes() {
-    // 0: not yet detected; a detected set always has this bit.
-    constexpr uint32_t kDetected = 1u << 31;
-    static constinit std::atomic<uint32_t> cached{0};
-    uint32_t features = cached.load(std::memory_order_relaxed);
-    if (features == 0) {
-        features = detect_cpu_features() | kDetected;
-        cached.store(features, std::memory_order_relaxed);
-    }
-    return frame_passes_for(features & ~kDetected);
-}
+const FramePasses& active_frame_passes() { return frame_passes_for(cached_cpu_features()); }
 
 }  // namespace zanfor::stream

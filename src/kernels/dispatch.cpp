@@ -56,37 +56,30 @@ constexpr KernelTable kNeonKernels{
 constexpr KernelPath kPaths[] = {
     {&kScalarKernels, 0},
 #if ZANFOR_X86_PATHS
-    {&kSse2Kernels, kCpuSse2},
-    {&kAvx2Kernels, kCpuSse2 | kCpuAvx2},
+    {&kSse2Kernels, kSse2Path},
+    {&kAvx2Kernels, kAvx2Path},
 #endif
 #if ZANFOR_AVX512_PATHS
-    {&kAvx512Kernels, kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi},
+    {&kAvx512Kernels, kAvx512Path},
 #endif
 #if ZANFOR_NEON_PATHS
-    {&kNeonKernels, kCpuNeon},
+    {&kNeonKernels, kNeonPath},
 #endif
 };
-
-constexpr bool can_run(const KernelPath& path, uint32_t features) {
-    return (path.required & features) == path.required;
-}
 
 }  // namespace
 
 const KernelTable& scalar_kernels() { return kScalarKernels; }
 
 const KernelTable& kernels_for(uint32_t features) {
-    const KernelTable* chosen = kPaths[0].kernels;
-    for (const KernelPath& path : kPaths)
-        if (can_run(path, features)) chosen = path.kernels;
-    return *chosen;
+    return *last_runnable(std::span<const KernelPath>(kPaths), features).kernels;
 }
 
 #if !ZANFOR_X86_PATHS && !ZANFOR_NEON_PATHS
 uint32_t detect_cpu_features() { return 0; }
 #endif
 
-const KernelTable& active_kernels() {
+uint32_t cached_cpu_features() {
     // 0 means not yet detected; a detected set always has this bit.
     constexpr uint32_t kDetected = 1u << 31;
     static constinit std::atomic<uint32_t> cached{0};
@@ -95,8 +88,10 @@ const KernelTable& active_kernels() {
         features = detect_cpu_features() | kDetected;
         cached.store(features, std::memory_order_relaxed);
     }
-    return kernels_for(features & ~kDetected);
+    return features & ~kDetected;
 }
+
+const KernelTable& active_kernels() { return kernels_for(cached_cpu_features()); }
 
 std::span<const KernelPath> compiled_kernel_paths() { return kPaths; }
 

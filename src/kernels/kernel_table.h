@@ -44,6 +44,26 @@ enum CpuFeature : uint32_t {
     kCpuAvx512Vbmi = 1u << 4,  // AVX-512 VBMI: byte permutes over 128 bytes
 };
 
+// What each path needs of the CPU; the library's passes and the stream
+// layer's of the same name run on the same features.
+inline constexpr uint32_t kSse2Path = kCpuSse2;
+inline constexpr uint32_t kAvx2Path = kCpuSse2 | kCpuAvx2;
+inline constexpr uint32_t kAvx512Path = kCpuSse2 | kCpuAvx2 | kCpuAvx512 | kCpuAvx512Vbmi;
+inline constexpr uint32_t kNeonPath = kCpuNeon;
+
+// The last of an ordered list of paths (each with the features it
+// `required`, the first needing none) whose features are all in `features`.
+template <typename Path>
+constexpr const Path& last_runnable(std::span<const Path> paths, uint32_t features) {
+    const Path* chosen = &paths.front();
+    for (const Path& path : paths)
+        if ((path.required & features) == path.required) chosen = &path;
+    return *chosen;
+}
+
+// detect_cpu_features(), detected on first use and kept.
+uint32_t cached_cpu_features();
+
 // The portable reference; always compiled, the oracle for every other path.
 const KernelTable& scalar_kernels();
 
