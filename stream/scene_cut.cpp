@@ -38,18 +38,26 @@ constexpr uint32_t column_start(uint32_t c, uint32_t width) {
 }
 
 // The value of rank kCells / 2 (what nth_element would put there), by
-// counting: a cell's rank in a stable sort is the cells below it plus its
-// equals before it, and exactly one cell has each rank. Branch-free, and
-// twice as fast as nth_element on 48 cells, whose branches on them
-// mispredict about half the time; several medians are taken every frame.
+// counting: a cell's rank in a stable sort is the number of cells before it
+// in the order of (value, index), and exactly one cell has each rank. With
+// the index in the low bits of a key the order is one signed compare, so
+// each cell's rank is one branch-free pass over the keys that compilers
+// vectorise; several medians are taken every frame, and nth_element's
+// branches on 48 cells mispredict about half the time. The cells (block
+// means, their changes and distances, all within +-2^14) leave the key
+// room to spare.
 int32_t median(const Cells& values) {
+    constexpr uint32_t kIndexBits = 6;
+    static_assert(kCells <= 1u << kIndexBits);
+    std::array<int32_t, kCells> keys;
+    for (uint32_t i = 0; i < kCells; ++i)
+        keys[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) << kIndexBits | i);
     int32_t middle = 0;
     for (uint32_t i = 0; i < kCells; ++i) {
-        const int32_t v = values[i];
+        const int32_t key = keys[i];
         uint32_t rank = 0;
-        for (uint32_t j = 0; j < i; ++j) rank += values[j] <= v ? 1u : 0u;
-        for (uint32_t j = i; j < kCells; ++j) rank += values[j] < v ? 1u : 0u;
-        middle = rank == kCells / 2 ? v : middle;
+        for (uint32_t j = 0; j < kCells; ++j) rank += keys[j] < key ? 1u : 0u;
+        middle = rank == kCells / 2 ? values[i] : middle;
     }
     return middle;
 }
@@ -100,20 +108,22 @@ Cells differences(const Thumbnail& before, const Thumbnail& after) {
 
 }  // namespace
 
-int32_t overall_change(const Thumbnail& before, const Thumbnail& after) {
-    return median(differences(before, after));
-}
-
-bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) {
+ThumbnailChange compare_thumbnails(const Thumbnail& before, const Thumbnail& after) {
     const Cells difference = differences(before, after);
     const int32_t shift = median(difference);
-    if (std::abs(shift) >= kCutLevelJump) return true;
+    if (std::abs(shift) >= kCutLevelJump) return ThumbnailChange{shift, true};
     Cells change;
     for (uint32_t i = 0; i < kCells; ++i) change[i] = std::abs(difference[i] - shift);
     const int32_t structure = median(change);
     // The contrast only where the structure has changed enough to matter.
-    if (structure < kCutLevels) return false;
-    return structure * kCutShareOfContrastDivisor >= std::max(contrast(before), contrast(after));
+    if (structure < kCutLevels) return ThumbnailChange{shift, false};
+    return ThumbnailChange{shift, structure * kCutShareOfContrastDivisor >= std::max(contrast(before), contrast(after))};
 }
+
+int32_t overall_change(const Thumbnail& before, const Thumbnail& after) {
+    return median(differences(before, after));
+}
+
+bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) { return compare_thumbnails(before, after).cut; }
 
 }  // namespace zanfor::stream

@@ -39,4 +39,11 @@ int32_t overall_change(const Thumbnail& before, const Thumbnail& after);
 // Whether the change from one frame to the next is a cut.
 bool is_scene_cut(const Thumbnail& before, const Thumbnail& after);
 
+// Both at once, from one median of the blocks' changes.
+struct ThumbnailChange {
+    int32_t overall;  // overall_change()
+    bool cut;         // is_scene_cut()
+};
+ThumbnailChange compare_thumbnails(const Thumbnail& before, const Thumbnail& after);
+
 }  // namespace zanfor::stream

@@ -104,18 +104,21 @@ enum class SceneStep { kSame, kCut, kReturn };
 // window is taken up again, and the frames between count as its last frame,
 // so the window spans as many frames as it would have.
 SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnail, uint64_t frame) {
+    using zanfor::stream::compare_thumbnails;
     using zanfor::stream::EarlierScene;
-    using zanfor::stream::is_scene_cut;
+    using zanfor::stream::ThumbnailChange;
     const bool restart = s.restart || !s.have_thumbnail;
     int32_t back = -1;
     SceneStep step = SceneStep::kSame;
+    ThumbnailChange change{0, false};
     if (restart) {
         step = SceneStep::kCut;
     } else if ((back = s.earlier.find_newest([&](const EarlierScene& e) {
-                    return !is_scene_cut(e.thumbnail, thumbnail);
+                    change = compare_thumbnails(e.thumbnail, thumbnail);
+                    return !change.cut;
                 })) >= 0) {
         step = SceneStep::kReturn;
-    } else if (is_scene_cut(s.thumbnail, thumbnail)) {
+    } else if ((change = compare_thumbnails(s.thumbnail, thumbnail)).cut) {
         step = SceneStep::kCut;
     }
     // The frames before a cut or a return never see the frames after it.
@@ -126,7 +129,7 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
         for (uint32_t i = 0; i < s.plans.size(); ++i)
             if (s.plans[i].plan.frame >= earlier.cut_frame) s.plans[i].candidate = false;
         s.window = earlier.window;
-        s.brightness = earlier.brightness + zanfor::stream::overall_change(earlier.thumbnail, thumbnail);
+        s.brightness = earlier.brightness + change.overall;
         const ZanforModeParams last = s.window.newest();
         const int32_t last_brightness = s.window.newest_brightness();
         for (uint64_t between = earlier.cut_frame; between < frame; ++between) s.window.push(last, last_brightness);
@@ -141,7 +144,7 @@ SceneStep judge_scene(ZanforStream& s, const zanfor::stream::Thumbnail& thumbnai
         // Summed from the scene's first frame, as a fresh stream would.
         s.brightness = 0;
     } else {
-        s.brightness += zanfor::stream::overall_change(s.thumbnail, thumbnail);
+        s.brightness += change.overall;
     }
     s.thumbnail = thumbnail;
     s.have_thumbnail = true;

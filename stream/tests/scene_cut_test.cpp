@@ -30,10 +30,11 @@ TEST(SceneCut, OverallChangeIsTheMiddleRankOfTheBlockChanges) {
             case 1: return i % 2 == 0 ? 1 : 2;                                      // half and half
             case 2: return i < 30 ? -7 : 9;                                         // one value mostly
             case 3: return 5;                                                       // all alike
+            case 4: return i < 20 ? 8000 : i < 28 ? 1 : -100;                       // far apart, few between
             default: return static_cast<int32_t>(random() % 64) - 32;               // random, many ties
         }
     };
-    for (int kind = 0; kind < 5 + 20; ++kind) {
+    for (int kind = 0; kind < 6 + 20; ++kind) {
         SCOPED_TRACE(kind);
         Thumbnail before, after;
         for (uint32_t i = 0; i < kCells; ++i) {
