@@ -196,19 +196,26 @@ void register_paired_costs(const std::shared_ptr<const Frames>& frames) {
                 };
                 double library_seconds = 0, stream_seconds = 0;
                 std::size_t next = 0;
-                bool library_first = true;
+                uint32_t turn = 0;
                 for (auto _ : state) {
                     const Scene& frame = (*frames)[next];
                     next = next + 1 == frames->size() ? 0 : next + 1;
+                    // Who goes first alternates every frame and which copy
+                    // each works on every second frame: where a copy lies
+                    // in memory (its pages, its cache sets) then falls on
+                    // both alike too.
+                    const bool library_first = turn % 2 == 0;
+                    Scene& library_copy = turn / 2 % 2 == 0 ? library_work : stream_work;
+                    Scene& stream_copy = turn / 2 % 2 == 0 ? stream_work : library_work;
+                    ++turn;
                     double library = 0, own = 0;
                     if (library_first) {
-                        library = timed(library_work, frame, library_call);
-                        own = timed(stream_work, frame, stream_call);
+                        library = timed(library_copy, frame, library_call);
+                        own = timed(stream_copy, frame, stream_call);
                     } else {
-                        own = timed(stream_work, frame, stream_call);
-                        library = timed(library_work, frame, library_call);
+                        own = timed(stream_copy, frame, stream_call);
+                        library = timed(library_copy, frame, library_call);
                     }
-                    library_first = !library_first;
                     library_seconds += library;
                     stream_seconds += own;
                     state.SetIterationTime(own);
