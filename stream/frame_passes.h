@@ -48,7 +48,7 @@ struct GatedBand {
     std::size_t stride;   // bytes from one row to the next
     uint32_t rows;        // 1 to step: a band the frame's bottom cuts is shorter
     uint32_t step;        // k
-    uint32_t view_count;  // step * view_count at most kMaxWidth + 8
+    uint32_t view_count;  // groups of 8 of them span at most kGateMaskBytes
     uint32_t below;
 
     // The same from frame column i on (i a multiple of 8 step).

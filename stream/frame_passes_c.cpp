@@ -82,7 +82,7 @@ void band_through_mask(Sample* first_row, uint32_t count, const Mapping& map, co
                        void (*write)(Sample*, uint32_t, const Mapping&, WrittenSamples)) {
     // The band's columns, and up to step - 1 past a frame's edge where its
     // view's last sample falls.
-    uint8_t mask[kMaxWidth + 8];
+    uint8_t mask[kGateMaskBytes];
     if (!gate(first_row, band.step, band.view_count, band.below, mask)) return;
     auto* row = reinterpret_cast<uint8_t*>(first_row);
     for (uint32_t r = 0; r < band.rows; ++r, row += band.stride)

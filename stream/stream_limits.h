@@ -3,6 +3,7 @@
 // place.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "zanfor_rizazeridez.h"
@@ -26,6 +27,20 @@ constexpr uint32_t decimation(uint32_t width, uint32_t height) {
     while (ceil_div(width, k) > kLibraryMaxWidth || ceil_div(height, k) > kLibraryMaxHeight) ++k;
     return k;
 }
+
+// The gate mask of a band of a decimated frame: whole groups of 8 view
+// samples, k frame columns each, so up to 8 k - 1 bytes past the frame's
+// last column. Every accepted size fits this many.
+inline constexpr uint32_t kGateMaskBytes = kMaxWidth + 8;
+
+constexpr bool gate_masks_fit() {
+    for (uint32_t k = 1; k <= decimation(kMaxWidth, kMaxHeight); ++k) {
+        const uint32_t widest_view = std::min(ceil_div(kMaxWidth, k), kLibraryMaxWidth);
+        if (ceil_div(widest_view, 8) * 8 * k > kGateMaskBytes) return false;
+    }
+    return true;
+}
+static_assert(gate_masks_fit());
 
 struct ViewSize {
     uint32_t width, height;
