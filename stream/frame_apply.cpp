@@ -68,14 +68,21 @@ void apply_through_view(const FramePasses& passes, const ZanforFramePlan& plan, 
     const uint32_t written = (whole_edges || whole_end > x_end ? x_end : whole_end) - x0;
 
     const WordCoding coding = plane.bits == 8 ? WordCoding{0, 0xFF, 0} : word_coding(plane.bits, plane.alignment);
-    const ByteMap table = plan_map(plan);
+    // The plan's own map: its seal has just been checked, and it is the
+    // map plan_map() gave when the plan came out.
+    ByteMap table;
+    std::memcpy(table.data(), plan.map, sizeof plan.map);
     const bool library_map = plan.range == ZANFOR_RANGE_FULL;
     const ByteMapping bytes{table.data(), library_map ? plan.mode : 0,
                             static_cast<uint8_t>(plan.applied.threshold_or_black), plan.applied.gain};
-    WordMap words = word_map(table, coding, plan.range);
-    words.mode = bytes.mode;
-    words.level = bytes.level;
-    words.gain = bytes.gain;
+    // Only words need the interpolation's knots.
+    WordMap words{};
+    if (plane.bits > 8) {
+        words = word_map(table, coding, plan.range);
+        words.mode = bytes.mode;
+        words.level = bytes.level;
+        words.gain = bytes.gain;
+    }
     const auto write_row = [&](uint32_t y, WrittenSamples samples) {
         auto* row = static_cast<uint8_t*>(plane.base) + static_cast<std::size_t>(y) * plane.stride;
         if (plane.bits == 8)

@@ -5,10 +5,12 @@
 // written as the formats require.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "dark_curve.h"
 #include "frames.h"
+#include "plan_map.h"
 #include "plan_seal.h"
 
 namespace zanfor::stream_test {
@@ -225,6 +227,8 @@ TEST(DeepFrames, ModeOnesGateFollowsTheJudgedView) {
         EXPECT_EQ(zanfor_stream_pop(stream, &plan), 0);
         zanfor_stream_free(stream);
         plan.applied = ZanforModeParams{kT, 2000};
+        const zanfor::stream::ByteMap map = zanfor::stream::plan_map(plan);
+        std::memcpy(plan.map, map.data(), sizeof plan.map);
         zanfor::stream::seal_plan(plan);
         EXPECT_EQ(zanfor_stream_apply_frame(&plan, &plane), 0);
         return in;
