@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """The steady-video figures of docs/steady-video.md in one run.
 
-Makes the constructed clips with ffmpeg from the dark sample clip, runs
+Makes the constructed clips with ffmpeg from the dark sample clip (fades,
+cuts, a subtitle box, bars, a limited-range clip, a picture tagged
+interlaced and its field-swapped copy), runs
 `zanfor enhance` and `zanfor inspect` on them, compares the outputs with
 numpy (and with the library itself through ctypes) and prints the table.
 
@@ -57,6 +59,22 @@ def read_y4m(path):
     return frames
 
 
+def read_pgm(path):
+    """A binary 8-bit PGM picture, as an int array."""
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    return np.frombuffer(data, np.uint8, width * height, at + 1).reshape(height, width).astype(np.int32)
+
+
 def library(frame, mode, strength):
     plane = np.ascontiguousarray(frame, dtype=np.uint8)
     height, width = plane.shape
@@ -64,19 +82,39 @@ def library(frame, mode, strength):
     return plane.astype(np.int32)
 
 
-def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10, lookahead="on"):
-    out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}_{lookahead}.y4m")
+def enhance(work, name, mode, smooth, area="full", edges="whole", strength=10, lookahead="on", range_="full"):
+    out = os.path.join(work, f"{name}_m{mode}_s{smooth}_{area}_{edges}_{lookahead}_{strength}.y4m")
     run(ZANFOR, "enhance", os.path.join(work, name + ".y4m"), out, "--mode", str(mode), "--strength", str(strength),
         "--smooth", str(smooth), "--active-area", area, "--edges", edges, "--lookahead", lookahead,
-        "--range", "full", "-q")
+        "--range", range_, "-q")
     return read_y4m(out)
 
 
-def inspect(work, name, smooth, area="full", lookahead="on"):
+def inspect(work, name, smooth, area="full", lookahead="on", range_="full"):
     text = subprocess.run([ZANFOR, "inspect", os.path.join(work, name + ".y4m"), "--strength", "10", "--smooth",
-                           str(smooth), "--active-area", area, "--lookahead", lookahead, "--range", "full", "--json", "-q"], check=True,
+                           str(smooth), "--active-area", area, "--lookahead", lookahead, "--range", range_, "--json",
+                           "-q"], check=True,
                           capture_output=True, text=True).stdout
     return [json.loads(line) for line in text.splitlines()]
+
+
+def write_y4m(path, planes, tags):
+    """One 4:2:0 Y4M file of these luma planes (chroma 128) and header tags."""
+    height, width = planes[0].shape
+    chroma = bytes([128]) * (2 * ((width + 1) // 2) * ((height + 1) // 2))
+    with open(path, "wb") as out:
+        out.write(f"YUV4MPEG2 W{width} H{height} F25:1 A1:1 C420jpeg {tags}\n".encode())
+        for plane in planes:
+            out.write(b"FRAME\n" + np.ascontiguousarray(plane, dtype=np.uint8).tobytes() + chroma)
+
+
+def full_from_limited(v):
+    """The full-range equivalent of limited-range 8-bit values."""
+    return np.clip(np.floor((v - 16) * 255 / 219 + 0.5), 0, 255).astype(np.int32)
+
+
+def limited_from_full(m):
+    return 16 + np.floor(m * 219 / 255 + 0.5).astype(np.int32)
 
 
 LEVEL = {1: ("dark_curve", "threshold"), 2: ("black_stretch", "black_level")}
@@ -138,6 +176,9 @@ def make_clips(work):
     ffmpeg("-i", f"{work}/picture.y4m", "-vf", "pad=720:576:0:72:black", "-pix_fmt", "yuv420p", "-frames:v", "30",
            f"{work}/letterbox.y4m")
     ffmpeg("-i", CLIP, "-vf", "scale=854:480", "-pix_fmt", "yuv420p", "-frames:v", "30", f"{work}/wide.y4m")
+    # Limited range (tagged XCOLORRANGE=LIMITED), luma 20 to 83.
+    ffmpeg("-i", CLIP, "-vf", "scale=720:576,lutyuv=y='20+(val-6)*63/117'", "-pix_fmt", "yuv420p",
+           "-color_range", "tv", "-frames:v", "30", f"{work}/limited.y4m")
     # 854 x 480, every row one value: a vertical ramp through the shadows.
     ffmpeg("-f", "lavfi", "-i", "color=c=black:s=854x480:d=1,format=gray,geq=lum='16+Y/4'", "-frames:v", "3",
            "-pix_fmt", "yuv420p", f"{work}/rows.y4m")
@@ -253,6 +294,32 @@ def main():
             rows.append((f"854x480 clip, mode {mode}: distance between the means of columns 840-847 and 848-853 "
                          f"(input {source_jump:.2f})", "as the input", f"{jump['library']:.2f} (library)",
                          f"{jump['whole']:.2f} (whole)"))
+
+        source = read_y4m(f"{work}/limited.y4m")
+        levels = sorted({int(v) for f in source for v in np.unique(f)})
+        for mode in (1, 2):
+            for strength in (5, 10):
+                out = enhance(work, "limited", mode, 0, strength=strength, range_="auto")
+                outside = sum(int(((o < 16) | (o > 235))[(i >= 16) & (i <= 235)].sum()) for o, i in zip(out, source))
+                mapped = [limited_from_full(library(full_from_limited(i), mode, strength)) for i in source]
+                far = max(int(np.abs(o - m).max()) for o, m in zip(out, mapped))
+                rows.append((f"limited-range clip (luma {levels[0]}-{levels[-1]}, XCOLORRANGE=LIMITED), mode {mode}, "
+                             f"strength {strength}: samples of 16..235 written outside it; largest distance from the "
+                             "mapped-back full-range output", "0; ≤ 1", "", f"{outside}; {far}"))
+
+        bands = np.zeros((576, 720), np.int32)
+        bands[0::2], bands[1::2] = 30, 120
+        for label, picture in (("720x576 photograph", read_pgm(SECOND)), ("720x576 even rows 30, odd rows 120", bands)):
+            swapped = picture.copy()
+            swapped[0::2], swapped[1::2] = picture[1::2], picture[0::2]
+            params = []
+            for name, plane in (("fields", picture), ("swapped", swapped)):
+                write_y4m(f"{work}/{name}.y4m", [plane], "It XCOLORRANGE=FULL")
+                params.append([(r["dark_curve"]["threshold"], r["dark_curve"]["gain"], r["black_stretch"]["black_level"],
+                                r["black_stretch"]["gain"]) for r in inspect(work, name, 0, range_="auto")])
+            rows.append((f"{label} tagged interlaced (It), and with its fields swapped: parameters of both modes "
+                         "(threshold, gain, black level, gain)", "identical", f"{params[0][0]}",
+                         f"{params[1][0]} ({'identical' if params[0] == params[1] else 'DIFFERENT'})"))
 
     print("| clip and measure | target | per frame / full / library | stream |")
     print("|---|---|---|---|")
