@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "frame_analysis.h"
@@ -231,42 +232,69 @@ void register_paired_costs(const std::shared_ptr<const Frames>& frames) {
     }
 }
 
+// A large or deep clip and each frame's own plan in both modes, made on
+// first use: a run of some rows does not make the others' clips.
+class DeepClip {
+public:
+    DeepClip(uint32_t width, uint32_t height, uint32_t bits) : width_(width), height_(height), bits_(bits) {}
+    const Frames& frames() { return made().frames; }
+    const std::vector<ZanforFramePlan>& plans(uint32_t mode) { return made().plans[mode - 1]; }
+
+private:
+    struct Made {
+        Frames frames;
+        std::vector<ZanforFramePlan> plans[2];
+    };
+    const Made& made() {
+        std::call_once(once_, [this] {
+            made_.frames = at_depth(bench::clip_frames(width_, height_, width_), bits_);
+            for (const uint32_t mode : {1u, 2u}) {
+                // Made in order, as a stream makes them.
+                const ZanforStreamSettings settings{mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
+                                                    ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
+                ZanforStream* stream = zanfor_stream_new(&settings);
+                for (const Scene& f : made_.frames) {
+                    Scene copy = f;
+                    const ZanforPlane plane = plane_of(copy, bits_);
+                    ZanforFramePlan plan;
+                    if (zanfor_stream_plan_frame(stream, &plane, &plan) == 0) made_.plans[mode - 1].push_back(plan);
+                }
+                zanfor_stream_free(stream);
+            }
+        });
+        return made_;
+    }
+    uint32_t width_, height_, bits_;
+    std::once_flag once_;
+    Made made_;
+};
+
 // A plan's apply on frames the library cannot take, on every path of the
 // frame passes this CPU runs, and memcpy of the same frames.
-void register_large_and_deep(const Frames& clip, uint32_t width, uint32_t height, uint32_t bits) {
-    auto frames = std::make_shared<const Frames>(at_depth(clip, bits));
+void register_large_and_deep(uint32_t width, uint32_t height, uint32_t bits) {
+    auto clip = std::make_shared<DeepClip>(width, height, bits);
     std::string suffix = "/";
     suffix.append(std::to_string(width)).append("x").append(std::to_string(height));
     suffix.append("/").append(std::to_string(bits)).append("bit");
-    benchmark::RegisterBenchmark(("memcpy" + suffix).c_str(), [frames](benchmark::State& state) {
-        std::vector<uint8_t> target(frames->front().bytes.size());
-        run_timed(state, *frames, [&target](Scene& w) { std::memcpy(target.data(), w.bytes.data(), w.bytes.size()); });
+    benchmark::RegisterBenchmark(("memcpy" + suffix).c_str(), [clip](benchmark::State& state) {
+        const Frames& frames = clip->frames();
+        std::vector<uint8_t> target(frames.front().bytes.size());
+        run_timed(state, frames, [&target](Scene& w) { std::memcpy(target.data(), w.bytes.data(), w.bytes.size()); });
     })->UseManualTime();
     for (const uint32_t mode : {1u, 2u}) {
-        // Each frame's own plan, made in order before the clock starts.
-        auto plans = std::make_shared<std::vector<ZanforFramePlan>>();
-        const ZanforStreamSettings settings{mode, kStrength, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
-                                            ZANFOR_RANGE_AUTO, ZANFOR_LOOKAHEAD_OFF};
-        ZanforStream* stream = zanfor_stream_new(&settings);
-        for (const Scene& f : *frames) {
-            Scene copy = f;
-            const ZanforPlane plane = plane_of(copy, bits);
-            ZanforFramePlan plan;
-            if (zanfor_stream_plan_frame(stream, &plane, &plan) == 0) plans->push_back(plan);
-        }
-        zanfor_stream_free(stream);
         for (const auto& path : zanfor::stream::compiled_frame_pass_paths()) {
             if ((path.required & zanfor::detect_cpu_features()) != path.required) continue;
             const zanfor::stream::FramePasses* passes = path.passes;
             std::string name = "stream_apply_plan_";
             name.append(passes->name).append("/mode").append(std::to_string(mode)).append(suffix);
-            benchmark::RegisterBenchmark(name.c_str(), [frames, plans, passes, bits](benchmark::State& state) {
+            benchmark::RegisterBenchmark(name.c_str(), [clip, mode, passes, bits](benchmark::State& state) {
+                const std::vector<ZanforFramePlan>& plans = clip->plans(mode);
                 std::size_t next = 0;
-                run_timed(state, *frames, [&](Scene& w) {
+                run_timed(state, clip->frames(), [&](Scene& w) {
                     // run_timed walks the frames in order; the plans follow it.
                     const ZanforPlane plane = plane_of(w, bits);
-                    zanfor::stream::apply_plan_with(*passes, (*plans)[next], plane);
-                    next = next + 1 == plans->size() ? 0 : next + 1;
+                    zanfor::stream::apply_plan_with(*passes, plans[next], plane);
+                    next = next + 1 == plans.size() ? 0 : next + 1;
                 });
             })->UseManualTime();
         }
@@ -375,10 +403,10 @@ int main(int argc, char** argv) {
     register_range_and_fields(frames);
     register_paired_costs(frames);
     register_view_floor(frames);
-    register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 8);
-    register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 10);
-    register_large_and_deep(bench::clip_frames(1920, 1080, 1920), 1920, 1080, 16);
-    register_large_and_deep(bench::clip_frames(3840, 2160, 3840), 3840, 2160, 10);
+    register_large_and_deep(3840, 2160, 8);
+    register_large_and_deep(1920, 1080, 10);
+    register_large_and_deep(1920, 1080, 16);
+    register_large_and_deep(3840, 2160, 10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
