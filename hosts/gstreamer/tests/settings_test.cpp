@@ -5,18 +5,19 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pipeline_capture.h"
+#include "support/front_end_refusals.h"
 #include "zanfor_stream.h"
 
 namespace {
 
 using zanfor::gst_test::PipelineRun;
 using zanfor::gst_test::run_pipeline;
+using testing_support::front_end_refusals;
+using testing_support::FrontEndRefusal;
 
 // GLib warnings are fatal in these tests; the refusals' are collected
 // instead while one is alive.
@@ -109,36 +110,26 @@ TEST(SettingsProperties, ValuesOutsideTheRangeKeepTheEarlierValue) {
 // The cases every front end refuses out loud (stream/tests), given as
 // gst-launch gives them: as text, before the element is in a pipeline.
 TEST(SettingsProperties, RefuseTheFrontEndsSettingCases) {
-    std::ifstream cases(ZANFOR_FRONT_END_REFUSALS);
-    ASSERT_TRUE(cases.good()) << ZANFOR_FRONT_END_REFUSALS;
-    int count = 0;
-    for (std::string line; std::getline(cases, line);) {
-        std::istringstream fields(line);
-        std::string kind, option, value;
-        if (!(fields >> kind >> option >> value) || kind.starts_with("#")) continue;
-        SCOPED_TRACE(line);
-        ++count;
+    for (const FrontEndRefusal& c : front_end_refusals()) {
+        SCOPED_TRACE(c.line);
         CollectedWarnings logged;
         const PipelineRun run = run_pipeline("videotestsrc num-buffers=2 ! video/x-raw,format=I420,width=176,height=144 "
-                                             "! zanforenhance " + option + "=" + value + " ! appsink name=out");
-        const ZanforSettingInfo* info = zanfor_setting_find(option.c_str());
-        if (kind == "unknown") {
-            EXPECT_EQ(info, nullptr);
-            EXPECT_NE(run.error.find("no property \"" + option + "\""), std::string::npos) << run.error;
-        } else if (info->kind == ZANFOR_SETTING_KIND_CHOICE) {
+                                             "! zanforenhance " + c.option + "=" + c.value + " ! appsink name=out");
+        if (c.unknown) {
+            EXPECT_NE(run.error.find("no property \"" + c.option + "\""), std::string::npos) << run.error;
+        } else if (c.setting->kind == ZANFOR_SETTING_KIND_CHOICE) {
             // GStreamer itself reads a choice's name, and refuses one it does not know.
-            EXPECT_NE(run.error.find("could not set property \"" + option + "\""), std::string::npos) << run.error;
+            EXPECT_NE(run.error.find("could not set property \"" + c.option + "\""), std::string::npos) << run.error;
         } else {
             // The element refuses the number: on the log at once and on the
             // bus once it is in a pipeline; the run goes on with the default.
-            const std::string refusal = "invalid " + option + " '" + value + "': use " + info->rule;
+            const std::string refusal = c.refused_value(c.option);
             EXPECT_TRUE(any_contains(logged.texts, refusal)) << refusal;
             EXPECT_TRUE(any_contains(run.warnings, refusal)) << refusal;
             EXPECT_TRUE(run.reached_eos) << run.error;
             EXPECT_EQ(run.pictures.size(), 2u);
         }
     }
-    EXPECT_GT(count, 0);
 }
 
 // With look-ahead the element holds pictures, and gives every one back by

@@ -5,6 +5,7 @@
 #include "model_stream.h"
 #include "obs_data.h"
 #include "obs_session.h"
+#include "support/front_end_refusals.h"
 #include "test_frames.h"
 #include "zanfor_stream.h"
 
@@ -14,10 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -226,37 +225,27 @@ TEST(ObsFilter, OtherFormatsAndSizesPassThroughWithOneLogLine)
 // warning in OBS's log naming the key, and the filter runs with the rest.
 TEST(ObsFilter, WarnsOfTheFrontEndsSettingCases)
 {
-    std::ifstream cases(ZANFOR_FRONT_END_REFUSALS);
-    ASSERT_TRUE(cases.good()) << ZANFOR_FRONT_END_REFUSALS;
-    int count = 0;
-    for (std::string line; std::getline(cases, line);) {
-        std::istringstream fields(line);
-        std::string kind, option, value;
-        if (!(fields >> kind >> option >> value) || kind.starts_with("#"))
-            continue;
-        SCOPED_TRACE(line);
-        ++count;
-        std::string key = option;
+    for (const testing_support::FrontEndRefusal &c : testing_support::front_end_refusals()) {
+        SCOPED_TRACE(c.line);
+        std::string key = c.option;
         std::replace(key.begin(), key.end(), '-', '_');
         const ObsData data(FilterSettings{});
-        if (value.find_first_not_of("0123456789") == std::string::npos)
-            obs_data_set_int(data.get(), key.c_str(), std::stoll(value));
+        if (c.value.find_first_not_of("0123456789") == std::string::npos)
+            obs_data_set_int(data.get(), key.c_str(), std::stoll(c.value));
         else
-            obs_data_set_string(data.get(), key.c_str(), value.c_str());
+            obs_data_set_string(data.get(), key.c_str(), c.value.c_str());
         take_log();
         Chain chain(data.get());
         std::string expected = "unknown setting \"" + key + "\": the settings are mode, strength, smooth,";
-        if (kind != "unknown") {
-            const ZanforSettingInfo *info = zanfor_setting_find(key.c_str());
-            ASSERT_NE(info, nullptr);
-            expected = "invalid " + option + " '" + value + "': use " + info->rule + " (" + key + " takes its default";
+        if (!c.unknown) {
+            ASSERT_EQ(zanfor_setting_find(key.c_str()), c.setting);
+            expected = c.refused_value(c.option) + " (" + key + " takes its default";
         }
         const std::vector<std::string> log = take_log();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                 [&](const std::string &text) { return text.find(expected) != std::string::npos; }))
             << expected;
     }
-    EXPECT_GT(count, 0);
 }
 
 // 16-bit words from 8-bit samples: v << shift, and a little noise in the

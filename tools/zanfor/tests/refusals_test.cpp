@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "cli_harness.h"
+#include "support/front_end_refusals.h"
 #include "zanfor_stream.h"
 
 namespace cli_test {
@@ -294,28 +293,15 @@ TEST_F(CliTest, BadCommandLines) {
 // The cases every front end refuses out loud (stream/tests).
 TEST_F(CliTest, RefusesTheFrontEndsSettingCases) {
     write_file(path("in.y4m"), make_y4m("YUV4MPEG2 W176 H144", 176, 144, "420", 1, 1));
-    std::ifstream cases(ZANFOR_FRONT_END_REFUSALS);
-    ASSERT_TRUE(cases.good()) << ZANFOR_FRONT_END_REFUSALS;
-    int count = 0;
-    for (std::string line; std::getline(cases, line);) {
-        std::istringstream fields(line);
-        std::string kind, option, value;
-        if (!(fields >> kind >> option >> value) || kind.starts_with("#")) continue;
-        SCOPED_TRACE(line);
-        ++count;
-        const RunResult run = zanfor("enhance in.y4m out.y4m --" + option + " " + value);
+    for (const testing_support::FrontEndRefusal& c : testing_support::front_end_refusals()) {
+        SCOPED_TRACE(c.line);
+        const RunResult run = zanfor("enhance in.y4m out.y4m --" + c.option + " " + c.value);
         EXPECT_EQ(run.status, 2);
-        if (kind == "unknown") {
-            EXPECT_NE(run.err.find("unknown option '--" + option + "'"), std::string::npos) << run.err;
-        } else {
-            const ZanforSettingInfo* info = zanfor_setting_find(option.c_str());
-            ASSERT_NE(info, nullptr);
-            EXPECT_NE(run.err.find("invalid --" + option + " '" + value + "': use " + info->rule), std::string::npos)
-                << run.err;
-        }
+        const std::string message =
+            c.unknown ? "unknown option '--" + c.option + "'" : c.refused_value("--" + c.option);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(listing(), std::vector<std::string>{"in.y4m"});
     }
-    EXPECT_GT(count, 0);
 }
 
 TEST_F(CliTest, RefusesToWriteOverTheInput) {
