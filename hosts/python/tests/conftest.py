@@ -59,3 +59,17 @@ def dark_picture(height, width, seed):
     ramp = numpy.linspace(0, 160, width)[None, :] * numpy.linspace(0.3, 1.0, height)[:, None]
     noise = rng.integers(0, 24, size=(height, width))
     return numpy.clip(ramp + noise, 0, 255).astype(numpy.uint8)
+
+
+def processed_as_planned(stream, frame):
+    """stream.process(frame), checked: inside the plan's area each sample is
+    the plan's map of what it held, outside it the frame is as it was. The
+    frame is left as it was; returns the plan."""
+    before = frame.copy()
+    plan = stream.process(frame)
+    x, y, width, height = plan["area"]
+    inside = numpy.s_[y:y + height, x:x + width]
+    numpy.testing.assert_array_equal(frame[inside], plan["map"][before[inside]])
+    frame[inside] = before[inside]
+    numpy.testing.assert_array_equal(frame, before)
+    return plan

@@ -9,7 +9,7 @@ import threading
 import numpy
 
 import zanfor
-from conftest import dark_picture
+from conftest import dark_picture, processed_as_planned
 
 
 def run_together(calls):
@@ -38,18 +38,7 @@ def test_frames_from_many_threads_each_get_their_plans_map():
     for number, frame in enumerate(frames):
         frame[:20 + (number % 2) * 8] = 0
     checked = []
-
-    def process(frame):
-        before = frame.copy()
-        plan = stream.process(frame)
-        x, y, width, height = plan["area"]
-        inside = numpy.s_[y:y + height, x:x + width]
-        numpy.testing.assert_array_equal(frame[inside], plan["map"][before[inside]])
-        frame[inside] = before[inside]
-        numpy.testing.assert_array_equal(frame, before)
-        checked.append(plan)
-
-    run_together([lambda part=part: [process(frame) for frame in part]
+    run_together([lambda part=part: [checked.append(processed_as_planned(stream, frame)) for frame in part]
                   for part in (frames[0::4], frames[1::4], frames[2::4], frames[3::4])])
     assert len(checked) == len(frames)
 

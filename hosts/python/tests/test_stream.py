@@ -7,7 +7,7 @@ import numpy
 import pytest
 
 import zanfor
-from conftest import dark_picture, front_end_refusals_path
+from conftest import dark_picture, front_end_refusals_path, processed_as_planned
 
 MODE_NUMBERS = {"dark-curve": 1, "black-stretch": 2}
 PARAM_NAMES = {"dark-curve": ("threshold", "dark_curve", "threshold"),
@@ -53,14 +53,7 @@ def test_each_frame_gets_its_plans_map_inside_the_plans_area_only():
     stream = zanfor.Stream(mode="black-stretch", strength=8, smooth=5, active_area="auto", edges="whole")
     plans = []
     for frame in flicker_clip(14, bars=40):
-        before = frame.copy()
-        plan = stream.process(frame)
-        x, y, width, height = plan["area"]
-        inside = numpy.s_[y:y + height, x:x + width]
-        numpy.testing.assert_array_equal(frame[inside], plan["map"][before[inside]])
-        frame[inside] = before[inside]
-        numpy.testing.assert_array_equal(frame, before)
-        plans.append(plan)
+        plans.append(processed_as_planned(stream, frame))
     # The settings reached the stream: the bars were left out, and
     # the smoothing held parameters that a frame's own differ from.
     assert all(plan["area"] == (0, 40, 356, 208) for plan in plans)
