@@ -101,18 +101,33 @@ FRAME_ARGUMENTS = {name: case for name, case in ENHANCE_ARGUMENTS.items() if cas
 SHAPES = {"smaller plane": (144, 176), "one sample": (1, 1)}
 
 
-def enhance_case(argument_name, shape_name):
-    argument, make, value = ENHANCE_ARGUMENTS[argument_name]
-    plane = dark_picture(*SHAPE, seed=1)
+def called_while_resized(call, make, shape_name, seed):
+    """call(plane, argument) on a new plane, with the argument that
+    make(resizer) gives, whose conversion resizes the plane to the shape of
+    SHAPES. Where that is one sample the call must refuse it, leaving it as
+    it was, and None is returned; else the plane, the plane as the call had
+    to find it, and what the call returned."""
+    plane = dark_picture(*SHAPE, seed=seed)
     resizer = Resizer(plane, SHAPES[shape_name])
-    arguments = {"mode": 1, "strength": 5, argument: make(resizer)}
-    error = outcome(lambda: zanfor.enhance(plane, **arguments))
+    result = []
+    error = outcome(lambda: result.append(call(plane, make(resizer))))
     seen = resizer.seen()
     if seen.shape == (1, 1):
         assert error and "plane width must be" in error
         numpy.testing.assert_array_equal(plane, seen)
-        return
+        return None
     assert error is None
+    return plane, seen, result[0]
+
+
+def enhance_case(argument_name, shape_name):
+    argument, make, value = ENHANCE_ARGUMENTS[argument_name]
+    arguments = {"mode": 1, "strength": 5}
+    called = called_while_resized(lambda plane, made: zanfor.enhance(plane, **{**arguments, argument: made}),
+                                  make, shape_name, seed=1)
+    if called is None:
+        return
+    plane, seen, _ = called
     mode = value if argument == "mode" else 1
     strength = value if argument == "strength" else 5
     expected = Library(library_path()).enhanced(seen, mode, strength)
@@ -122,15 +137,10 @@ def enhance_case(argument_name, shape_name):
 
 def analyze_case(argument_name, shape_name):
     _, make, value = ANALYZE_ARGUMENTS[argument_name]
-    plane = dark_picture(*SHAPE, seed=2)
-    resizer = Resizer(plane, SHAPES[shape_name])
-    result = {}
-    error = outcome(lambda: result.update(zanfor.analyze(plane, strength=make(resizer))))
-    seen = resizer.seen()
-    if seen.shape == (1, 1):
-        assert error and "plane width must be" in error
-        return
-    assert error is None and result == zanfor.analyze(seen, strength=value)
+    called = called_while_resized(lambda plane, made: zanfor.analyze(plane, strength=made), make, shape_name, seed=2)
+    if called is not None:
+        _, seen, result = called
+        assert result == zanfor.analyze(seen, strength=value)
 
 
 # Every setting of Stream, each given as an object whose conversion resizes
@@ -161,16 +171,12 @@ def stream_case(setting):
 def process_case(argument_name, shape_name):
     """The frame's own keywords of Stream.process, converted before the plane."""
     argument, make, value = FRAME_ARGUMENTS[argument_name]
-    plane = dark_picture(*SHAPE, seed=4)
-    resizer = Resizer(plane, SHAPES[shape_name])
     stream, reference = zanfor.Stream(edges="library"), zanfor.Stream(edges="library")
-    error = outcome(lambda: stream.process(plane, **{argument: make(resizer)}))
-    seen = resizer.seen()
-    if seen.shape == (1, 1):
-        assert error and "plane width must be" in error
-        numpy.testing.assert_array_equal(plane, seen)
+    called = called_while_resized(lambda plane, made: stream.process(plane, **{argument: made}),
+                                  make, shape_name, seed=4)
+    if called is None:
         return
-    assert error is None
+    plane, seen, _ = called
     expected = seen.copy()
     reference.process(expected, **{argument: value})
     numpy.testing.assert_array_equal(plane, expected)
