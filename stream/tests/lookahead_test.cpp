@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "clips.h"
+#include "flash_scene.h"
 
 namespace zanfor::stream_test {
 namespace {
@@ -186,30 +187,8 @@ TEST(Lookahead, ACutInAFadeEndsTheWindowOnBothSides) {
     }
 }
 
-// A flash (two frames far brighter) is taken for a cut; when the picture
-// comes back, the scene's window goes on, so the frames after the flash
-// get the parameters they would have had without it, within a level.
-TEST(Lookahead, AFlashDoesNotEndTheCentredWindow) {
-    constexpr uint32_t kFrames = 40, kFlash = 15;
-    Clip plain = dark_pan(kW, kH, kFrames);
-    for (uint32_t f = 0; f < kFrames; ++f)
-        for (uint8_t& s : plain.frames[f]) s = static_cast<uint8_t>(s + f / 2);
-    Clip flash = plain;
-    for (uint32_t f = kFlash; f <= kFlash + 1; ++f)
-        for (uint8_t& s : flash.frames[f]) s = static_cast<uint8_t>(std::min(255, s + 90));
-    for (const uint32_t mode : {1u, 2u}) {
-        SCOPED_TRACE(mode);
-        std::vector<ZanforFramePlan> with, without;
-        stream_output(flash, smoothed(mode, 25, ZANFOR_LOOKAHEAD_ON), &with);
-        stream_output(plain, smoothed(mode, 25, ZANFOR_LOOKAHEAD_ON), &without);
-        for (uint32_t f = 1; f < kFrames; ++f) EXPECT_EQ(with[f].scene_cut, f == kFlash ? 1 : 0) << "frame " << f;
-        for (uint32_t f = kFlash + 2; f < kFrames; ++f) {
-            const int a = static_cast<int>(with[f].applied.threshold_or_black);
-            const int b = static_cast<int>(without[f].applied.threshold_or_black);
-            EXPECT_LE(std::abs(a - b), 1) << "frame " << f;
-        }
-    }
-}
+// With the centred window too (flash_scene.h).
+TEST(Lookahead, AFlashDoesNotEndTheCentredWindow) { expect_a_flash_keeps_the_scene(ZANFOR_LOOKAHEAD_ON); }
 
 struct Queue {
     ZanforStream* stream;

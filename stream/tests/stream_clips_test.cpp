@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "clips.h"
+#include "flash_scene.h"
 
 namespace zanfor::stream_test {
 namespace {
@@ -71,34 +72,8 @@ TEST(StreamClips, AHardCutRestartsAtOnce) {
     }
 }
 
-// A flash (two frames 90 levels brighter) in a pan that slowly brightens:
-// the flash is taken for a cut, but when the picture comes back the scene
-// goes on with the window it had, so the frames after the flash get the
-// parameters they would have had without it. The brightening keeps the
-// window's median behind each frame's own parameters, so a restart would show.
-TEST(StreamClips, AFlashDoesNotEndTheScene) {
-    constexpr uint32_t kW = 360, kH = 240, kFrames = 40, kFlash = 15;
-    Clip plain = dark_pan(kW, kH, kFrames);
-    for (uint32_t f = 0; f < kFrames; ++f)
-        for (uint8_t& s : plain.frames[f]) s = static_cast<uint8_t>(s + f / 2);
-    Clip flash = plain;
-    for (uint32_t f = kFlash; f <= kFlash + 1; ++f)
-        for (uint8_t& s : flash.frames[f]) s = static_cast<uint8_t>(std::min(255, s + 90));
-    for (const uint32_t mode : {1u, 2u}) {
-        SCOPED_TRACE(mode);
-        std::vector<ZanforFramePlan> plans, plain_plans;
-        stream_output(flash, settings_for(mode, 10, 25), &plans);
-        stream_output(plain, settings_for(mode, 10, 25), &plain_plans);
-        for (uint32_t f = 1; f < kFrames; ++f) EXPECT_EQ(plans[f].scene_cut, f == kFlash ? 1 : 0) << "frame " << f;
-        // Within one level of the threshold or black level: the window
-        // misses the two flash frames, which moves its median by a frame.
-        for (uint32_t f = kFlash + 2; f < kFrames; ++f) {
-            const int with = static_cast<int>(plans[f].applied.threshold_or_black);
-            const int without = static_cast<int>(plain_plans[f].applied.threshold_or_black);
-            EXPECT_LE(std::abs(with - without), 1) << "frame " << f;
-        }
-    }
-}
+// The causal window (flash_scene.h).
+TEST(StreamClips, AFlashDoesNotEndTheScene) { expect_a_flash_keeps_the_scene(ZANFOR_LOOKAHEAD_OFF); }
 
 // A 30-frame fade-in from black is no cut, and the output never gets
 // darker from one frame to the next while the input gets brighter.
