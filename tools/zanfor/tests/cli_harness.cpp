@@ -2,6 +2,7 @@
 #include "cli_harness.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes) {
 void write_file(const std::filesystem::path& path, const std::string& text) { write_file(path, to_bytes(text)); }
 
 Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 std::string quoted(const std::string& text) {
     std::string result = "'";
@@ -141,6 +147,20 @@ Bytes make_y4m(const std::string& header, uint32_t width, uint32_t height, const
         stream.insert(stream.end(), planes.begin(), planes.end());
     }
     return stream;
+}
+
+Bytes encode_png(const void* samples, uint32_t width, uint32_t height, uint32_t format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, samples, 0, nullptr));
+    Bytes encoded(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, encoded.data(), &size, 0, samples, 0, nullptr));
+    encoded.resize(size);
+    return encoded;
 }
 
 void CliTest::SetUp() {

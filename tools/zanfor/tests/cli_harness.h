@@ -27,6 +27,7 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 void write_file(const std::filesystem::path& path, const std::string& text);
 Bytes to_bytes(const std::string& text);
+Bytes concat(Bytes a, const Bytes& b);
 std::string quoted(const std::string& text);
 
 // Samples with a seeded generator: mostly dark, with some bright ones.
@@ -73,6 +74,10 @@ Bytes deep_samples(std::size_t count, uint32_t bits, bool high_aligned, uint32_t
 // holds words of that depth.
 Bytes make_y4m(const std::string& header, uint32_t width, uint32_t height, const std::string& layout,
                uint32_t frames, uint32_t seed, uint32_t bits = 8);
+
+// A PNG of samples in one of libpng's simplified formats (PNG_FORMAT_GRAY
+// and so on), made by its simplified writer.
+Bytes encode_png(const void* samples, uint32_t width, uint32_t height, uint32_t format);
 
 // A fixture folder per test, removed when the test passes.
 class CliTest : public ::testing::Test {

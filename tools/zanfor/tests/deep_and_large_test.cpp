@@ -12,11 +12,6 @@
 namespace cli_test {
 namespace {
 
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A Y4M stream of whole frames (every plane), each after "FRAME\n".
 Bytes y4m_of(const std::string& header, const std::vector<Bytes>& frames) {
     Bytes stream = to_bytes(header + "\n");

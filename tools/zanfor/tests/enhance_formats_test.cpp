@@ -19,11 +19,6 @@ struct Y4mCase {
     Samples samples{};  // It and Ib: interlaced; C420p10 and so on: deeper
 };
 
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 void PrintTo(const Y4mCase& c, std::ostream* os) { *os << c.header; }
 
 class Y4mRoundTrip : public CliTest, public ::testing::WithParamInterface<Y4mCase> {};
@@ -131,20 +126,6 @@ TEST_F(CliTest, PgmPicture) {
     EXPECT_EQ(read_file(path("out.pgm")), expected);
 }
 
-Bytes encode_png(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t format) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-    Bytes encoded(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr));
-    encoded.resize(size);
-    return encoded;
-}
-
 Bytes decode_png(const Bytes& file, uint32_t format, uint32_t& width, uint32_t& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -173,7 +154,7 @@ TEST_F(CliTest, GreyAndColourPictures) {
         const Bytes pixels = dark_samples(count * c.channels, 21);
         const bool ppm = c.ppm;
         const std::string in = ppm ? "in.ppm" : "in.png", out = ppm ? "out.ppm" : "out.png";
-        write_file(path(in), ppm ? concat(to_bytes(ppm_header), pixels) : encode_png(pixels, width, height, c.png_format));
+        write_file(path(in), ppm ? concat(to_bytes(ppm_header), pixels) : encode_png(pixels.data(), width, height, c.png_format));
         const RunResult run = zanfor("enhance --range full " + in + " " + out + " --mode 2 --strength 10");
         ASSERT_EQ(run.status, 0) << run.err;
         uint32_t out_width = width, out_height = height;

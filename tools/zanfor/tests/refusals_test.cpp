@@ -21,34 +21,14 @@ Bytes y4m_with(const std::string& header, std::size_t payload) {
     return bytes;
 }
 
-Bytes concat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A PNG of the given format made by libpng's simplified writer.
-Bytes encode_png(uint32_t width, uint32_t height, uint32_t format, const void* samples) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = format;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, samples, 0, nullptr);
-    Bytes encoded(size);
-    png_image_write_to_memory(&image, encoded.data(), &size, 0, samples, 0, nullptr);
-    encoded.resize(size);
-    return encoded;
-}
-
 Bytes sixteen_bit_png(uint32_t width, uint32_t height) {
     const std::vector<uint16_t> samples(std::size_t{width} * height, 5000);
-    return encode_png(width, height, PNG_FORMAT_LINEAR_Y, samples.data());
+    return encode_png(samples.data(), width, height, PNG_FORMAT_LINEAR_Y);
 }
 
 Bytes small_png() {
     const Bytes samples(100 * 100, 30);
-    return encode_png(100, 100, PNG_FORMAT_GRAY, samples.data());
+    return encode_png(samples.data(), 100, 100, PNG_FORMAT_GRAY);
 }
 
 struct BadInput {
@@ -82,7 +62,7 @@ std::vector<BadInput> bad_inputs() {
     const Bytes long_frame_line = to_bytes("FRAME X" + std::string(70 * 1024, 'x') + "\n");
     const Bytes grey_png = [] {
         const Bytes samples(176 * 144, 30);
-        return encode_png(176, 144, PNG_FORMAT_GRAY, samples.data());
+        return encode_png(samples.data(), 176, 144, PNG_FORMAT_GRAY);
     }();
     return {
         {"Empty", {}, "", "the input is empty"},
