@@ -6,9 +6,10 @@ import pathlib
 import random
 import sys
 
-# The same scene textures as the tool's split-run clips.
+# The same scene textures as the tool's split-run clips, and its folder
+# of clips for a test class.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "tools" / "zanfor" / "tests"))
-from scene_clips import texture, tone, with_bars  # noqa: E402
+from scene_clips import clip_folder, texture, tone, with_bars  # noqa: E402
 
 
 class Video:

@@ -2,14 +2,12 @@
 """zanfor.Enhance through VapourSynth's Python API, against the zanfor tool."""
 import concurrent.futures
 import os
-import pathlib
 import sys
-import tempfile
 import unittest
 
 import vapoursynth as vs
 
-from clips import parse_y4m, read_plane, scenes, to_clip
+from clips import clip_folder, parse_y4m, read_plane, scenes, to_clip
 from plugin_session import PINNED, core, tool_enhanced, tool_takes
 
 # The settings the comparisons run, each against the same clip.
@@ -27,15 +25,9 @@ SETTINGS = [
 class EnhanceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.path = pathlib.Path(cls.folder.name)
         cls.video = scenes()
-        (cls.path / "source.y4m").write_bytes(cls.video.y4m())
+        clip_folder(cls, {"source": cls.video})
         cls.clip = to_clip(cls.video, core, vs)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
 
     def enhanced(self, **settings):
         return core.zanfor.Enhance(self.clip, **{**PINNED, **settings})

@@ -5,10 +5,9 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from clips import parse_y4m, scenes
+from clips import clip_folder, parse_y4m, scenes
 from plugin_session import PINNED, tool_enhanced
 
 SCRIPT = """
@@ -24,19 +23,13 @@ vs.core.zanfor.Enhance(source, **{settings!r}).set_output()
 class VspipeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.path = pathlib.Path(cls.folder.name)
         cls.video = scenes()
-        (cls.path / "source.y4m").write_bytes(cls.video.y4m())
+        clip_folder(cls, {"source": cls.video})
         # vspipe finds the interpreter through a configuration of its own.
         cls.env = dict(os.environ, XDG_CONFIG_HOME=str(cls.path / "config"))
         subprocess.run([sys.executable, "-m", "vapoursynth", "config"], env=cls.env, check=True,
                        stdout=subprocess.DEVNULL)
         cls.vspipe = pathlib.Path(sys.executable).with_name("vspipe")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
 
     def vspipe_run(self, settings, *options):
         script = self.path / "enhance.vpy"

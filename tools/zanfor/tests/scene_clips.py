@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Y4M clips of scenes for the tests of split runs: cuts, a flash right
 after a cut, a fade, letterbox bars that appear and go, and frame-to-frame
-flicker that smoothing evens out. Plain Python, no dependencies."""
+flicker that smoothing evens out; and a test class's folder of them.
+Plain Python, no dependencies."""
+import pathlib
 import random
+import tempfile
 
 
 def texture(width, height, seed):
@@ -63,3 +66,13 @@ def clips(width=202, height=150, seed=3):
                           [with_bars(scene(t[1], n, 40, 180), width, height, 20) for n in range(8, 22)] +
                           [scene(t[2], n, 30, 160) for n in range(8)])
     return {name: Clip(width, height, lumas) for name, lumas in table.items()}
+
+
+def clip_folder(test_class, clips):
+    """Gives a test class a temporary folder, test_class.path, removed after
+    its last test, holding each clip (anything with a y4m()) as NAME.y4m."""
+    folder = tempfile.TemporaryDirectory()
+    test_class.addClassCleanup(folder.cleanup)
+    test_class.path = pathlib.Path(folder.name)
+    for name, clip in clips.items():
+        (test_class.path / f"{name}.y4m").write_bytes(clip.y4m())

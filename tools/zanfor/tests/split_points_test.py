@@ -7,11 +7,10 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from scene_clips import clips, frames_of  # noqa: E402
+from scene_clips import clip_folder, clips, frames_of  # noqa: E402
 
 TOOL = os.environ["ZANFOR_TOOL"]
 
@@ -34,15 +33,8 @@ def zanfor(*args):
 class SplitPointsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.path = pathlib.Path(cls.folder.name)
         cls.clips = clips()
-        for name, clip in cls.clips.items():
-            (cls.path / f"{name}.y4m").write_bytes(clip.y4m())
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
+        clip_folder(cls, cls.clips)
 
     def whole_and_chunked(self, name, settings, splits):
         source = str(self.path / f"{name}.y4m")
