@@ -21,6 +21,7 @@ runs=${2:-3}
 zanfor=$(realpath "$build/bin/zanfor")
 work=$(realpath -m "$build/benchmark")
 mkdir -p "$work"
+source "$(dirname "$0")/hyperfine_groups.sh" 1 600  # warm-up runs, frames
 film=$work/film_1080p_600.mp4
 frames=$work/film_1080p_600.y4m
 if [ ! -s "$film" ]; then
@@ -32,11 +33,6 @@ fi
 out=$work/out
 # The tool's default encoder settings for H.264 (media/container/encoder_table.cpp).
 x264="-c:v libx264 -crf 18 -preset medium"
-run_group() {
-    local name=$1
-    shift
-    hyperfine --warmup 1 --runs "$runs" --export-json "$work/$name.json" "$@" >/dev/null
-}
 uptime
 run_group encode \
     -n "ffmpeg re-encode" "ffmpeg -v error -nostdin -y -i $film $x264 -c:a copy $out.mp4" \
@@ -54,17 +50,7 @@ run_group y4m \
     -n "cp" "cp $frames $out.y4m" \
     -n "zanfor enhance y4m" "$zanfor enhance -q $frames $out.y4m"
 uptime
-python3 - "$work" <<'PY'
-import json, statistics, sys
-work = sys.argv[1]
-for group, baseline in (("encode", "ffmpeg re-encode"), ("pipe", "ffmpeg | cat | ffmpeg"),
-                        ("decode", "ffmpeg -f null"), ("y4m", "cp")):
-    results = json.load(open(f"{work}/{group}.json"))["results"]
-    medians = {r["command"]: statistics.median(r["times"]) for r in results}
-    for command, median in medians.items():
-        print(f"| {command:<28} | {median * 1000:8.0f} ms | {600 / median:6.1f} frames/s "
-              f"| {median / medians[baseline]:5.3f} x {baseline} |")
-PY
+report_groups encode "ffmpeg re-encode" pipe "ffmpeg | cat | ffmpeg" decode "ffmpeg -f null" y4m "cp"
 # Peak resident memory of each re-encode.
 for command in "ffmpeg -v error -nostdin -y -i $film $x264 -c:a copy $out.mp4" "$zanfor enhance -q $film $out.mp4"; do
     /usr/bin/time -f "%M KiB peak RSS: ${command%% *} ${command##*/}" $command 2>&1 | tail -n 1

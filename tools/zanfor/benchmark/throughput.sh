@@ -20,6 +20,7 @@ runs=${2:-10}
 zanfor=$(realpath "$build/bin/zanfor")
 work=$build/benchmark
 mkdir -p "$work"
+source "$(dirname "$0")/hyperfine_groups.sh" 2 600  # warm-up runs, frames
 video=$work/dark_1080p_600.y4m
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 sample=$root/../shared/samples/coffee_dark_pan_352x288_30f.y4m
@@ -34,11 +35,6 @@ if [ ! -s "$video" ]; then
 fi
 source_ff="ffmpeg -v error -nostdin -i $video -f yuv4mpegpipe -"
 sink_ff="ffmpeg -v error -nostdin -f yuv4mpegpipe -i - -f null -"
-run_group() {
-    local name=$1
-    shift
-    hyperfine --warmup 2 --runs "$runs" --export-json "$work/$name.json" "$@" >/dev/null
-}
 uptime
 run_group pipeline \
     -n "ffmpeg | cat | ffmpeg" "$source_ff | cat | $sink_ff" \
@@ -57,16 +53,7 @@ run_group file \
     -n "zanfor mode 1, 1 thread" "$zanfor enhance $video /dev/null --mode 1 -q --threads 1" \
     -n "zanfor mode 2, 1 thread" "$zanfor enhance $video /dev/null --mode 2 -q --threads 1"
 uptime
-python3 - "$work" <<'PY'
-import json, statistics, sys
-work = sys.argv[1]
-for group, baseline in (("pipeline", "ffmpeg | cat | ffmpeg"), ("cats", "cat | cat | cat"), ("file", "cat")):
-    results = json.load(open(f"{work}/{group}.json"))["results"]
-    medians = {r["command"]: statistics.median(r["times"]) for r in results}
-    for command, median in medians.items():
-        print(f"| {command:<32} | {median * 1000:7.0f} ms | {600 / median:6.0f} frames/s "
-              f"| {median / medians[baseline]:5.2f} x {baseline} |")
-PY
+report_groups pipeline "ffmpeg | cat | ffmpeg" cats "cat | cat | cat" file "cat"
 # Peak resident memory of zanfor in the pipeline, which is bounded by its
 # ring of frames whatever the length of the stream.
 python3 - "$zanfor" "$video" <<'PY'
