@@ -153,17 +153,20 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     const std::unique_ptr<FrameInput> reader = open_reader(file, flags, raw_size);
     if (!reader) return;
 
-    const FrameGeometry geometry = reader->geometry();
+    FrameGeometry geometry = reader->geometry();
     const auto* y4m = dynamic_cast<const Y4mInput*>(reader.get());
     const auto* netpbm = dynamic_cast<const NetpbmInput*>(reader.get());
     const bool png = dynamic_cast<const PngInput*>(reader.get()) != nullptr;
     const bool picture = netpbm || png;
     const std::size_t channels = netpbm && std::string(netpbm->format_name()) == "PPM" ? 3 : 1;
-    check(geometry.width >= ENHANCE_MIN_WIDTH && geometry.width <= ZANFOR_STREAM_MAX_WIDTH &&
-              geometry.height >= ENHANCE_MIN_HEIGHT && geometry.height <= ZANFOR_STREAM_MAX_HEIGHT,
-          "an accepted frame size is outside the stream layer's range");
-    check(geometry.bits >= ZANFOR_STREAM_MIN_BITS && geometry.bits <= ZANFOR_STREAM_MAX_BITS,
-          "an accepted depth is outside 8 to 16 bits");
+    const auto check_accepted = [](const FrameGeometry& g) {
+        check(g.width >= ENHANCE_MIN_WIDTH && g.width <= ZANFOR_STREAM_MAX_WIDTH && g.height >= ENHANCE_MIN_HEIGHT &&
+                  g.height <= ZANFOR_STREAM_MAX_HEIGHT,
+              "an accepted frame size is outside the stream layer's range");
+        check(g.bits >= ZANFOR_STREAM_MIN_BITS && g.bits <= ZANFOR_STREAM_MAX_BITS,
+              "an accepted depth is outside 8 to 16 bits");
+    };
+    check_accepted(geometry);
     if (picture) check(geometry.chroma == ChromaLayout::kMono, "a picture has chroma planes");
 
     Expected expected;
@@ -192,10 +195,19 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
     uint64_t frames = 0;
     std::size_t first_frame_line = 0;
     bool equal_frame_lines = true;
+    bool joined = false;  // a second stream header came
     while (reader->read(frame)) {
         complete_frame(frame);
         check(frame.deferred.count == 0, "deferred bytes left after complete_frame");
         check(frame.number == frames, "frames are numbered out of order");
+        if (frame.starts_stream) {
+            // Y4M streams joined: the new header's size and layout from here on.
+            check(y4m != nullptr, "a frame of a format without stream headers starts a stream");
+            geometry = reader->geometry();
+            check_accepted(geometry);
+            joined = true;
+            expected.stored_bytes = geometry.frame_bytes();
+        }
         check(frame.width == geometry.width && frame.height == geometry.height, "a frame's size is not the header's");
         if (png) {
             // Decoded samples: only their amount can be checked here.
@@ -228,13 +240,16 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
         expected.consumed += stored;
         if (writer) writer->write(frame);
         ++frames;
-        if (frames == 1 && file.positional()) {
+        // A regular file's size tells the count, unless the first frame
+        // already began another stream (a stream of no frames joined
+        // before it), whose header the size cannot account for.
+        if (frames == 1 && file.positional() && !frame.starts_stream) {
             const auto count = reader->frame_count();
             check(count.has_value(), "no frame count for a regular file");
         }
     }
     check(expected.consumed == file_bytes.size(), "the input has bytes that no frame took");
-    if (file.positional() && frames > 0 && (!y4m || equal_frame_lines))
+    if (file.positional() && frames > 0 && (!y4m || (equal_frame_lines && !joined)))
         check(reader->frame_count() == frames, "the frame count is not the number of frames read");
 
     if (!writer) return;

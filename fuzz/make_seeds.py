@@ -95,6 +95,10 @@ def media_seeds():
         "y4m_444_four_frames": bytes([0]) + y4m("444", frames=4),
         "y4m_mono_frame_parameters": bytes([0]) + y4m("mono", frames=2, frame_line=b"FRAME Ip XZANFOR=1\n"),
         "y4m_header_only": bytes([0]) + b"YUV4MPEG2 W176 H144 C420\n",
+        # A stream of no frames joined before another (cat of an empty one).
+        "y4m_empty_stream_joined": bytes([0]) + b"YUV4MPEG2 W176 H144 C422\n" + y4m("420jpeg"),
+        # Two streams joined with cat, the second of another layout.
+        "y4m_streams_joined": bytes([0]) + y4m("420jpeg") + y4m("444"),
         "y4m_truncated_frame": bytes([0]) + y4m("420jpeg")[:-100],
         "y4m_missing_frame_marker": bytes([0]) + y4m("mono").replace(b"FRAME", b"FRAMX"),
         "y4m_odd_width_420": bytes([0]) + b"YUV4MPEG2 W177 H144 C420jpeg\nFRAME\n",
