@@ -5,7 +5,8 @@
 Makes the constructed clips with ffmpeg from the dark sample clip (fades,
 cuts, a subtitle box, bars, a limited-range clip, a picture tagged
 interlaced and its field-swapped copy), runs
-`zanfor enhance` and `zanfor inspect` on them, compares the outputs with
+`zanfor enhance` and `zanfor inspect` on them (and the fades through the
+GStreamer element when the build has it), compares the outputs with
 numpy (and with the library itself through ctypes) and prints the table.
 
     bench/steady_video.py [BUILD_DIR] [SAMPLES_DIR]
@@ -238,6 +239,31 @@ def main():
                 plain_lag.append(min(abs(j - f) for j in range(start, f + 1) if records[j][group][key] == median))
             rows.append((f"the same, mode {mode}, a plain causal median of 25 (before): lag, median and largest", "",
                          "", f"{int(np.median(plain_lag))}, {max(plain_lag)}"))
+
+        # The same fades through the GStreamer element (centred), raw I420 in and out.
+        plugins = os.path.join(BUILD, "gstreamer-1.0")
+        if os.path.isdir(plugins):
+            data = open(f"{work}/fades.y4m", "rb").read()
+            size, at, raw = 720 * 576 * 3 // 2, data.index(b"\n") + 1, []
+            while at < len(data):
+                at = data.index(b"\n", at) + 1
+                raw.append(data[at:at + size])
+                at += size
+            open(f"{work}/fades.i420", "wb").write(b"".join(raw))
+            for mode, name in ((1, "dark-curve"), (2, "black-stretch")):
+                subprocess.run(["gst-launch-1.0", "-q", "filesrc", f"location={work}/fades.i420", "!", "rawvideoparse",
+                                "format=i420", "width=720", "height=576", "framerate=25/1", "!", "zanforenhance",
+                                f"mode={name}", "strength=10", "smooth=25", "lookahead=on", "range=full", "!",
+                                "filesink", f"location={work}/gstreamer_{mode}.i420"],
+                               check=True, env=dict(os.environ, GST_PLUGIN_PATH=plugins))
+                got = np.fromfile(f"{work}/gstreamer_{mode}.i420", np.uint8)
+                element = [got[i * size:i * size + 720 * 576].reshape(576, 720).astype(np.int32)
+                           for i in range(len(got) // size)]
+                tool = enhance(work, "fades", mode, 25)
+                differing = sum(int((a != b).sum()) for a, b in zip(element, tool))
+                rows.append((f"fades, mode {mode}, --smooth 25: GStreamer zanforenhance (lookahead=on) against the "
+                             "tool: frames; luma samples that differ", "75; 0", "",
+                             f"{len(element)}; {differing if len(element) == len(tool) else 'frame count differs'}"))
 
         cuts = [r["frame"] for r in inspect(work, "cut", 25) if r["scene_cut"]]
         for mode in (1, 2):
