@@ -23,7 +23,9 @@
 namespace {
 
 using zanfor::gst_test::PipelineRun;
+using zanfor::gst_test::feed_appsrc;
 using zanfor::gst_test::run_pipeline;
+using zanfor::gst_test::video_caps;
 
 constexpr int kWidth = 176;
 constexpr int kHeight = 144;
@@ -79,23 +81,11 @@ void on_need_data(GstAppSrc *src, guint /*length*/, gpointer user_data) {
 PipelineRun push_through_element(LyingBuffer &buffer, const char *mode = "black-stretch", int strength = 8) {
     PushState state{&buffer};
     const std::string format = gst_video_format_to_string(buffer.format);
-    return run_pipeline(
-        "appsrc name=src format=time ! zanforenhance mode=" + std::string(mode) +
-            " strength=" + std::to_string(strength) + " ! appsink name=out",
-        [&state, &format](GstElement *pipeline) {
-            GstElement *src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
-            GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format.c_str(), "width",
-                                                G_TYPE_INT, kWidth, "height", G_TYPE_INT, kHeight, "framerate",
-                                                GST_TYPE_FRACTION, 30, 1, nullptr);
-            // Full range, so that the element gives the library's bytes (grey is full range anyway).
-            if (format != "GRAY8") gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, "1:4:0:0", nullptr);
-            gst_app_src_set_caps(GST_APP_SRC(src), caps);
-            gst_caps_unref(caps);
-            GstAppSrcCallbacks callbacks{};
-            callbacks.need_data = on_need_data;
-            gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, &state, nullptr);
-            gst_object_unref(src);
-        });
+    // Full range, so that the element gives the library's bytes (grey is full range anyway).
+    const std::string caps = video_caps(format, kWidth, kHeight, format == "GRAY8" ? "" : ",colorimetry=1:4:0:0");
+    return run_pipeline("appsrc name=src format=time ! zanforenhance mode=" + std::string(mode) +
+                            " strength=" + std::to_string(strength) + " ! appsink name=out",
+                        feed_appsrc(caps, on_need_data, &state));
 }
 
 // The run must end in the element's error, naming `expected`, with nothing

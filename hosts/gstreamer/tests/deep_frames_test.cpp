@@ -21,7 +21,9 @@
 namespace {
 
 using zanfor::gst_test::PipelineRun;
+using zanfor::gst_test::feed_appsrc;
 using zanfor::gst_test::run_pipeline;
+using zanfor::gst_test::video_caps;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -46,20 +48,13 @@ void push_next(GstAppSrc *src, guint, gpointer user_data) {
     gst_app_src_push_buffer(src, buffer);
 }
 
-// The buffers through appsrc caps=CAPS ! zanforenhance PROPERTIES ! appsink;
+// The buffers through appsrc (CAPS) ! zanforenhance PROPERTIES ! appsink;
 // the luma of each picture that came out.
 PipelineRun through_element(const std::vector<Bytes> &buffers, const std::string &caps,
                             const std::string &properties, guint flags = 0) {
     Pushed state{&buffers, 0, flags};
-    return run_pipeline("appsrc name=src format=time caps=\"" + caps + "\" ! zanforenhance " + properties +
-                            " ! appsink name=out",
-                        [&state](GstElement *pipeline) {
-                            GstElement *src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
-                            GstAppSrcCallbacks callbacks{};
-                            callbacks.need_data = push_next;
-                            gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, &state, nullptr);
-                            gst_object_unref(src);
-                        });
+    return run_pipeline("appsrc name=src format=time ! zanforenhance " + properties + " ! appsink name=out",
+                        feed_appsrc(caps, push_next, &state));
 }
 
 std::vector<Bytes> luma_out(const std::vector<Bytes> &buffers, const std::string &caps, const std::string &properties,
@@ -69,11 +64,6 @@ std::vector<Bytes> luma_out(const std::vector<Bytes> &buffers, const std::string
     std::vector<Bytes> luma;
     for (const auto &picture : run.pictures) luma.push_back(picture.components.at(0).samples);
     return luma;
-}
-
-std::string caps_of(const char *format, uint32_t width, uint32_t height, const char *extra = ",colorimetry=1:4:0:0") {
-    return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(width) +
-           ",height=" + std::to_string(height) + ",framerate=30/1" + extra;
 }
 
 // Dark grey pictures with some bright samples, of a width that is a
@@ -130,8 +120,8 @@ TEST(ZanforEnhanceLargeFrames, EnlargedFramesComeOutEnlarged) {
             small.push_back(words ? words_of(plane, 8) : plane);
             large.push_back(words ? words_of(big, 8) : big);
         }
-        const auto small_out = luma_out(small, caps_of(c.format, c.width, c.height, ""), c.properties);
-        const auto large_out = luma_out(large, caps_of(c.format, c.width * c.k, c.height * c.k, ""), c.properties);
+        const auto small_out = luma_out(small, video_caps(c.format, c.width, c.height), c.properties);
+        const auto large_out = luma_out(large, video_caps(c.format, c.width * c.k, c.height * c.k), c.properties);
         ASSERT_EQ(small_out.size(), 3u);
         ASSERT_EQ(large_out.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -164,8 +154,8 @@ TEST(ZanforEnhanceDeepSamples, ShiftedEightBitValuesComeOutShifted) {
         eight_frame.resize(eight.size() + chroma, 0x80);
         const char *full = grey ? "" : ",colorimetry=1:4:0:0";
         const auto out8 =
-            luma_out({eight_frame}, caps_of(grey ? "GRAY8" : "I420", c.width, c.height, full), "mode=black-stretch strength=9");
-        const auto out = luma_out({deep}, caps_of(c.format, c.width, c.height, full), "mode=black-stretch strength=9");
+            luma_out({eight_frame}, video_caps(grey ? "GRAY8" : "I420", c.width, c.height, full), "mode=black-stretch strength=9");
+        const auto out = luma_out({deep}, video_caps(c.format, c.width, c.height, full), "mode=black-stretch strength=9");
         ASSERT_EQ(out8.size(), 1u);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_TRUE(out[0] == words_of(out8[0], c.shift));
@@ -184,9 +174,9 @@ TEST(ZanforEnhanceRange, LimitedRangeStaysWithinIt) {
     for (const char *mode : {"mode=dark-curve strength=10", "mode=black-stretch strength=5",
                              "mode=black-stretch strength=10"}) {
         SCOPED_TRACE(mode);
-        const auto limited = luma_out({frame}, caps_of("I420", width, height, ",colorimetry=2:4:0:0"), mode);
-        const auto unsaid = luma_out({frame}, caps_of("I420", width, height, ""), mode);
-        const auto full = luma_out({frame}, caps_of("I420", width, height), mode);
+        const auto limited = luma_out({frame}, video_caps("I420", width, height, ",colorimetry=2:4:0:0"), mode);
+        const auto unsaid = luma_out({frame}, video_caps("I420", width, height), mode);
+        const auto full = luma_out({frame}, video_caps("I420", width, height, ",colorimetry=1:4:0:0"), mode);
         ASSERT_EQ(limited.size(), 1u);
         ASSERT_EQ(unsaid.size(), 1u);
         ASSERT_EQ(full.size(), 1u);
@@ -231,21 +221,21 @@ TEST(ZanforEnhanceInterlace, FieldSwappedPictureGetsTheSameMap) {
     const Bytes swapped = swap_fields(picture);
     const std::string mode = "mode=dark-curve strength=10";
     const std::string interlaced = ",interlace-mode=interleaved,field-order=top-field-first";
-    const auto a = luma_out({picture}, caps_of("GRAY8", width, height, interlaced.c_str()), mode);
-    const auto b = luma_out({swapped}, caps_of("GRAY8", width, height, interlaced.c_str()), mode);
+    const auto a = luma_out({picture}, video_caps("GRAY8", width, height, interlaced.c_str()), mode);
+    const auto b = luma_out({swapped}, video_caps("GRAY8", width, height, interlaced.c_str()), mode);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_TRUE(swap_fields(a[0]) == b[0]) << "the two field orders were judged differently";
     // Mixed: the buffer's flag says which pictures are interlaced.
     const guint flagged = GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF;
-    const auto m = luma_out({picture}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
-    const auto n = luma_out({swapped}, caps_of("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
+    const auto m = luma_out({picture}, video_caps("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
+    const auto n = luma_out({swapped}, video_caps("GRAY8", width, height, ",interlace-mode=mixed"), mode, flagged);
     ASSERT_EQ(m.size(), 1u);
     ASSERT_EQ(n.size(), 1u);
     EXPECT_TRUE(swap_fields(m[0]) == n[0]) << "a buffer flagged interlaced was judged from one field";
     EXPECT_TRUE(m[0] == a[0]);
-    const auto p = luma_out({picture}, caps_of("GRAY8", width, height, ""), mode);
-    const auto q = luma_out({swapped}, caps_of("GRAY8", width, height, ""), mode);
+    const auto p = luma_out({picture}, video_caps("GRAY8", width, height), mode);
+    const auto q = luma_out({swapped}, video_caps("GRAY8", width, height), mode);
     ASSERT_EQ(p.size(), 1u);
     ASSERT_EQ(q.size(), 1u);
     EXPECT_TRUE(swap_fields(p[0]) != q[0]) << "the fixture must tell one field from both";
@@ -256,7 +246,7 @@ TEST(ZanforEnhanceInterlace, FieldSwappedPictureGetsTheSameMap) {
 TEST(ZanforEnhanceNegotiation, FormatsNotTakenAreNamed) {
     for (const char *format : {"YUY2", "I420_10BE", "v210", "RGBx"}) {
         SCOPED_TRACE(format);
-        const PipelineRun run = through_element({Bytes(720 * 576 * 4, 40)}, caps_of(format, 720, 576, ""), "");
+        const PipelineRun run = through_element({Bytes(720 * 576 * 4, 40)}, video_caps(format, 720, 576), "");
         EXPECT_FALSE(run.reached_eos);
         EXPECT_NE(run.error.find("not-negotiated"), std::string::npos) << run.error;
         ASSERT_EQ(run.warnings.size(), 1u);

@@ -125,4 +125,22 @@ PipelineRun run_pipeline(const std::string &description, const BeforeStart &befo
     return run;
 }
 
+std::string video_caps(const std::string &format, std::int64_t width, std::int64_t height, const std::string &extra) {
+    return "video/x-raw,format=" + format + ",width=" + std::to_string(width) + ",height=" + std::to_string(height) +
+           ",framerate=30/1" + extra;
+}
+
+BeforeStart feed_appsrc(const std::string &caps, NeedData need_data, void *state) {
+    return [caps, need_data, state](GstElement *pipeline) {
+        GstElement *src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+        GstCaps *parsed = gst_caps_from_string(caps.c_str());
+        gst_app_src_set_caps(GST_APP_SRC(src), parsed);
+        gst_caps_unref(parsed);
+        GstAppSrcCallbacks callbacks{};
+        callbacks.need_data = need_data;
+        gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, state, nullptr);
+        gst_object_unref(src);
+    };
+}
+
 }  // namespace zanfor::gst_test

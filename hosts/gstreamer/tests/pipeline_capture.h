@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Runs a GStreamer pipeline that ends in an appsink named "out" and keeps a
-// copy of every picture that reaches it, one compact array per component.
+// copy of every picture that reaches it, one compact array per component;
+// feeds an appsrc named "src" from the test's own callback.
 #pragma once
 
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <array>
@@ -42,6 +44,17 @@ using AfterPicture = std::function<void(GstElement *pipeline, std::size_t index)
 
 // Called once the pipeline is built, before it starts.
 using BeforeStart = std::function<void(GstElement *pipeline)>;
+
+// Raw video caps at 30 frames a second; extra is appended as written
+// (",colorimetry=1:4:0:0" for full range).
+std::string video_caps(const std::string &format, std::int64_t width, std::int64_t height,
+                       const std::string &extra = "");
+
+// Called on the streaming thread whenever appsrc wants a buffer.
+using NeedData = void (*)(GstAppSrc *src, guint length, gpointer state);
+
+// Gives the appsrc named "src" the caps and the callback, with its state.
+BeforeStart feed_appsrc(const std::string &caps, NeedData need_data, void *state);
 
 PipelineRun run_pipeline(const std::string &description, const BeforeStart &before_start = {},
                          const AfterPicture &after_picture = {});

@@ -22,7 +22,9 @@ namespace {
 
 using zanfor::gst_test::Picture;
 using zanfor::gst_test::PipelineRun;
+using zanfor::gst_test::feed_appsrc;
 using zanfor::gst_test::run_pipeline;
+using zanfor::gst_test::video_caps;
 
 using Luma = std::vector<uint8_t>;
 
@@ -225,20 +227,9 @@ std::vector<Luma> through_element(const std::vector<Luma>& pictures, Restart res
                                   const std::string& properties = "mode=dark-curve strength=10 smooth=25",
                                   int width = kWidth, int height = kHeight) {
     TakesState state{&pictures, restart};
-    const PipelineRun run = run_pipeline(
-        "appsrc name=src format=time ! zanforenhance " + properties + " ! appsink name=out",
-        [&state, width, height](GstElement* pipeline) {
-            GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
-            GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "GRAY8", "width", G_TYPE_INT,
-                                                width, "height", G_TYPE_INT, height, "framerate",
-                                                GST_TYPE_FRACTION, 30, 1, nullptr);
-            gst_app_src_set_caps(GST_APP_SRC(src), caps);
-            gst_caps_unref(caps);
-            GstAppSrcCallbacks callbacks{};
-            callbacks.need_data = push_next_take;
-            gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, &state, nullptr);
-            gst_object_unref(src);
-        });
+    const PipelineRun run =
+        run_pipeline("appsrc name=src format=time ! zanforenhance " + properties + " ! appsink name=out",
+                     feed_appsrc(video_caps("GRAY8", width, height), push_next_take, &state));
     EXPECT_TRUE(run.reached_eos) << run.error;
     return luma_of(run);
 }
