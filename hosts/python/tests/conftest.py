@@ -8,9 +8,14 @@ files they need in ZANFOR_* variables) or against an installed package
 import ctypes
 import os
 import pathlib
+import sys
 
 import numpy
 import pytest
+
+# The refusal cases' reader, shared with the other Python front ends' tests.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "stream" / "tests"))
+from front_end_refusals import front_end_refusals  # noqa: E402,F401
 
 
 class Library:
@@ -41,11 +46,6 @@ def library_path():
         return os.environ["ZANFOR_LIBRARY"]
     import zanfor
     return str(next(pathlib.Path(zanfor.__file__).parent.glob("libZanfor_RizAzerIdez.so.*")))
-
-
-def front_end_refusals_path():
-    return os.environ.get("ZANFOR_FRONT_END_REFUSALS") or str(
-        pathlib.Path(__file__).resolve().parents[3] / "stream" / "tests" / "front_end_refusals.txt")
 
 
 @pytest.fixture(scope="session")

@@ -7,7 +7,7 @@ import numpy
 import pytest
 
 import zanfor
-from conftest import dark_picture, front_end_refusals_path, processed_as_planned
+from conftest import dark_picture, front_end_refusals, processed_as_planned
 
 MODE_NUMBERS = {"dark-curve": 1, "black-stretch": 2}
 PARAM_NAMES = {"dark-curve": ("threshold", "dark_curve", "threshold"),
@@ -110,16 +110,6 @@ def test_settings_outside_the_rules_are_refused(settings, error, words):
     with pytest.raises(error) as raised:
         zanfor.Stream(**settings)
     assert words in str(raised.value)
-
-
-def front_end_refusals():
-    """The cases every front end refuses out loud (stream/tests)."""
-    with open(front_end_refusals_path(), encoding="ascii") as cases:
-        for line in cases:
-            fields = line.split()
-            if len(fields) == 3 and not fields[0].startswith("#"):
-                kind, option, value = fields
-                yield kind, option.replace("-", "_"), int(value) if value.isdigit() else value
 
 
 @pytest.mark.parametrize("kind, keyword, value", list(front_end_refusals()), ids=str)

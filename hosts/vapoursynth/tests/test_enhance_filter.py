@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """zanfor.Enhance through VapourSynth's Python API, against the zanfor tool."""
 import concurrent.futures
-import os
+import pathlib
 import sys
 import unittest
 
@@ -9,6 +9,9 @@ import vapoursynth as vs
 
 from clips import clip_folder, parse_y4m, read_plane, scenes, to_clip
 from plugin_session import PINNED, core, tool_enhanced, tool_takes
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[3] / "stream" / "tests"))
+from front_end_refusals import front_end_refusals  # noqa: E402
 
 # The settings the comparisons run, each against the same clip.
 SETTINGS = [
@@ -128,13 +131,10 @@ class EnhanceTest(unittest.TestCase):
 
     def test_the_front_ends_refusals(self):
         """The cases every front end refuses (stream/tests/front_end_refusals.txt)."""
-        with open(os.environ["ZANFOR_FRONT_END_REFUSALS"]) as cases:
-            lines = [line.split() for line in cases if line.strip() and not line.startswith("#")]
-        for kind, option, value in lines:
-            key = option.replace("-", "_")
+        for kind, key, value in front_end_refusals():
             with self.subTest(kind=kind, key=key, value=value):
                 with self.assertRaises(vs.Error) as refused:
-                    core.zanfor.Enhance(self.clip, **{key: int(value) if value.isdigit() else value})
+                    core.zanfor.Enhance(self.clip, **{key: value})
                 message = str(refused.exception)
                 self.assertIn(key, message)
                 if kind == "refused":
