@@ -459,12 +459,7 @@ TEST_P(FramePassPaths, PlansApplyAsTheScalarPathApplies) {
                 }
             for (const ZanforEdges edges : {ZANFOR_EDGES_LIBRARY, ZANFOR_EDGES_WHOLE}) {
                 const ZanforStreamSettings settings = settings_for(mode, 10, 0, ZANFOR_ACTIVE_AREA_AUTO, edges);
-                ZanforStream* stream = zanfor_stream_new(&settings);
-                ZanforPlane plane = frame.plane();
-                ZanforFramePlan plan;
-                ASSERT_EQ(zanfor_stream_push(stream, &plane), 0);
-                ASSERT_EQ(zanfor_stream_pop(stream, &plan), 0);
-                zanfor_stream_free(stream);
+                const ZanforFramePlan plan = first_plan(frame, settings);
                 Frame want = frame, got = frame;
                 zanfor::stream::apply_plan_with(scalar(), plan, want.plane());
                 zanfor::stream::apply_plan_with(passes(), plan, got.plane());

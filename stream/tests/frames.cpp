@@ -57,6 +57,17 @@ Frame deepened(const Frame& f8, uint32_t bits, ZanforAlignment alignment) {
     return d;
 }
 
+ZanforFramePlan first_plan(Frame& frame, const ZanforStreamSettings& settings) {
+    ZanforStream* stream = zanfor_stream_new(&settings);
+    if (stream == nullptr) throw std::runtime_error("settings refused");
+    ZanforPlane plane = frame.plane();
+    ZanforFramePlan plan;
+    const bool planned = zanfor_stream_push(stream, &plane) == 0 && zanfor_stream_pop(stream, &plan) == 0;
+    zanfor_stream_free(stream);
+    if (!planned) throw std::runtime_error("the stream refused a test frame");
+    return plan;
+}
+
 std::vector<Frame> run_stream(const std::vector<Frame>& frames, const ZanforStreamSettings& settings,
                               std::vector<ZanforFramePlan>* plans) {
     ZanforStream* stream = zanfor_stream_new(&settings);

@@ -36,6 +36,9 @@ Frame enlarged(const Frame& f, uint32_t k);
 // The same 8-bit values shifted to depth b and stored with the alignment.
 Frame deepened(const Frame& f8, uint32_t bits, ZanforAlignment alignment);
 
+// The plan a new stream gives for this one frame, not applied.
+ZanforFramePlan first_plan(Frame& frame, const ZanforStreamSettings& settings);
+
 // Each frame through one stream (push, pop, apply); the plans too when asked.
 std::vector<Frame> run_stream(const std::vector<Frame>& frames, const ZanforStreamSettings& settings,
                               std::vector<ZanforFramePlan>* plans = nullptr);

@@ -220,16 +220,12 @@ TEST(DeepFrames, ModeOnesGateFollowsTheJudgedView) {
     // the stream seals it.
     const auto with_gate_fixture = [&](Frame in) {
         const ZanforStreamSettings settings = settings_for(1, 10, 0, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE);
-        ZanforStream* stream = zanfor_stream_new(&settings);
-        ZanforPlane plane = in.plane();
-        ZanforFramePlan plan;
-        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
-        EXPECT_EQ(zanfor_stream_pop(stream, &plan), 0);
-        zanfor_stream_free(stream);
+        ZanforFramePlan plan = first_plan(in, settings);
         plan.applied = ZanforModeParams{kT, 2000};
         const zanfor::stream::ByteMap map = zanfor::stream::plan_map(plan);
         std::memcpy(plan.map, map.data(), sizeof plan.map);
         zanfor::stream::seal_plan(plan);
+        ZanforPlane plane = in.plane();
         EXPECT_EQ(zanfor_stream_apply_frame(&plan, &plane), 0);
         return in;
     };
