@@ -63,14 +63,17 @@ std::vector<Bytes> frames_of(const Bytes& y4m) {
 }
 
 // Through the stream layer as a host does it: push each frame, apply the
-// plans that come out, finish at the end.
-std::vector<Bytes> stream_output(std::vector<Bytes> frames, const ZanforStreamSettings& settings) {
+// plans that come out, finish at the end; the plans, in order, when asked.
+std::vector<Bytes> stream_output(std::vector<Bytes> frames, const ZanforStreamSettings& settings,
+                                 std::vector<ZanforFramePlan>* plans = nullptr) {
     ZanforStream* stream = zanfor_stream_new(&settings);
     std::size_t applied = 0;
     const auto apply_ready = [&] {
         ZanforFramePlan plan;
-        while (zanfor_stream_pop(stream, &plan) == 0)
+        while (zanfor_stream_pop(stream, &plan) == 0) {
+            if (plans != nullptr) plans->push_back(plan);
             EXPECT_EQ(zanfor_stream_apply(&plan, frames[applied++].data(), kWidth, kWidth, kHeight), 0);
+        }
     };
     for (Bytes& f : frames) {
         const ZanforPlane plane = zanfor_plane_8bit(f.data(), kWidth, kWidth, kHeight);
@@ -183,25 +186,6 @@ TEST_F(CliTest, InspectShowsAppliedParametersAreaAndCuts) {
     EXPECT_EQ(applied(3), applied(4));
 }
 
-// Each mode's plans for the frames, in order, from one stream.
-std::vector<ZanforFramePlan> stream_plans(std::vector<Bytes> frames, const ZanforStreamSettings& settings) {
-    ZanforStream* stream = zanfor_stream_new(&settings);
-    std::vector<ZanforFramePlan> plans;
-    const auto pop_ready = [&] {
-        ZanforFramePlan plan;
-        while (zanfor_stream_pop(stream, &plan) == 0) plans.push_back(plan);
-    };
-    for (Bytes& f : frames) {
-        const ZanforPlane plane = zanfor_plane_8bit(f.data(), kWidth, kWidth, kHeight);
-        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
-        pop_ready();
-    }
-    zanfor_stream_finish(stream);
-    pop_ready();
-    zanfor_stream_free(stream);
-    return plans;
-}
-
 // inspect takes --lookahead as enhance and compare do (on by default): the
 // applied parameters it shows are those of the stream's plans with the
 // window asked for, centred or of earlier frames only.
@@ -218,8 +202,8 @@ TEST_F(CliTest, InspectShowsTheAppliedParametersOfTheWindowAskedFor) {
         ASSERT_EQ(lines.size(), kFrames);
         std::array<std::vector<ZanforFramePlan>, 2> plans;
         for (const uint32_t mode : {1u, 2u})
-            plans[mode - 1] = stream_plans(frames, {mode, 10, 5, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE,
-                                                    ZANFOR_RANGE_AUTO, lookahead});
+            stream_output(frames, {mode, 10, 5, ZANFOR_ACTIVE_AREA_FULL, ZANFOR_EDGES_WHOLE, ZANFOR_RANGE_AUTO, lookahead},
+                          &plans[mode - 1]);
         ASSERT_EQ(plans[0].size(), kFrames);
         ASSERT_EQ(plans[1].size(), kFrames);
         std::string applied_all;
