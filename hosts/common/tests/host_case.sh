@@ -7,6 +7,18 @@ make_work_dir() {
     trap 'rm -rf "$work"' EXIT
 }
 
+# Every case's clip is this many frames long.
+frames=6
+
+# make_case_clip WIDTHxHEIGHT CLIP...
+# The case's clip, $work/in.y4m, made by HOST_FRAMES: CLIP is 420, 422,
+# 444 or mono, optionally followed by "letterbox".
+make_case_clip() {
+    local size=$1
+    shift
+    "$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "$@"
+}
+
 # check_module_messages LOG PATTERN MESSAGE
 # PATTERN picks the module's warning and error lines from the host's LOG.
 # MESSAGE, unless it is "-", is a text every one of them must name, and at

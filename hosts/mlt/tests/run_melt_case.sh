@@ -35,7 +35,6 @@ read -ra clip <<<"$2"
 read -ra consumer <<<"$3"
 read -ra expected <<<"$4"
 shift 5
-frames=6
 
 . "$(dirname "$0")/../../common/tests/host_case.sh"
 make_work_dir mlt
@@ -64,7 +63,7 @@ if [ "${consumer[0]}" = query ]; then
     exit 0
 fi
 
-"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
+make_case_clip "$size" "${clip[@]}"
 # melt reads keys from its standard input and may wait for them. melt 7.12
 # itself now and then never ends after the last frame, with or without the
 # filter (its main loop keeps waiting for the stopped consumer), more often

@@ -48,7 +48,6 @@ size=$1 vcodec=$3 layout=$4 vfilter=$5 message=$7
 read -ra clip <<<"$2"
 read -ra expected <<<"$6"
 shift 7
-frames=6
 
 . "$(dirname "$0")/../../common/tests/host_case.sh"
 make_work_dir vlc
@@ -64,7 +63,7 @@ else
     plugins=$work/plugins
     library_path=$work/lib
 fi
-"$HOST_FRAMES" make "$work/in.y4m" "${size%x*}" "${size#*x}" "$frames" "${clip[@]}"
+make_case_clip "$size" "${clip[@]}"
 # The frames to check the output against, and the output.
 visible=$work/in.y4m output=$work/home/out.avi
 if [ "$vcodec" = offset ]; then
