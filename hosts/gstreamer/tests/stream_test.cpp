@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pipeline_capture.h"
+#include "support/host_stream.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
 
@@ -51,31 +52,12 @@ std::vector<Luma> stream_luma(const std::vector<Luma>& in, int width, int height
 std::vector<Luma> lookahead_luma(const std::vector<Luma>& in, int width, int height,
                                  const ZanforStreamSettings& settings, const std::vector<std::size_t>& restarts = {},
                                  std::size_t first = 0) {
-    ZanforStream* stream = zanfor_stream_new(&settings);
-    EXPECT_NE(stream, nullptr);
-    std::vector<Luma> out(in.begin() + static_cast<std::ptrdiff_t>(first), in.end());
-    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-    std::size_t applied = 0;
-    const auto apply_ready = [&] {
-        ZanforFramePlan plan;
-        while (zanfor_stream_pop(stream, &plan) == 0)
-            EXPECT_EQ(zanfor_stream_apply(&plan, out[applied++].data(), w, w, h), 0);
-    };
-    for (std::size_t i = 0; i < out.size() && stream != nullptr; ++i) {
-        if (std::find(restarts.begin(), restarts.end(), first + i) != restarts.end()) {
-            zanfor_stream_finish(stream);
-            apply_ready();
-            zanfor_stream_reset(stream);
-        }
-        const ZanforPlane plane = zanfor_plane_8bit(out[i].data(), w, w, h);
-        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
-        apply_ready();
-    }
-    zanfor_stream_finish(stream);
-    apply_ready();
-    EXPECT_EQ(applied, out.size());
-    zanfor_stream_free(stream);
-    return out;
+    std::vector<std::size_t> from_first;
+    for (const std::size_t r : restarts)
+        if (r >= first) from_first.push_back(r - first);
+    return testing_support::as_a_host_streams({in.begin() + static_cast<std::ptrdiff_t>(first), in.end()},
+                                              static_cast<uint32_t>(width), static_cast<uint32_t>(height), settings,
+                                              from_first);
 }
 
 std::vector<Luma> luma_of(const PipelineRun& run) {

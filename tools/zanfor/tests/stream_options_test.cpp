@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_harness.h"
+#include "support/host_stream.h"
 #include "zanfor_rizazeridez.h"
 #include "zanfor_stream.h"
 
@@ -66,25 +67,7 @@ std::vector<Bytes> frames_of(const Bytes& y4m) {
 // plans that come out, finish at the end; the plans, in order, when asked.
 std::vector<Bytes> stream_output(std::vector<Bytes> frames, const ZanforStreamSettings& settings,
                                  std::vector<ZanforFramePlan>* plans = nullptr) {
-    ZanforStream* stream = zanfor_stream_new(&settings);
-    std::size_t applied = 0;
-    const auto apply_ready = [&] {
-        ZanforFramePlan plan;
-        while (zanfor_stream_pop(stream, &plan) == 0) {
-            if (plans != nullptr) plans->push_back(plan);
-            EXPECT_EQ(zanfor_stream_apply(&plan, frames[applied++].data(), kWidth, kWidth, kHeight), 0);
-        }
-    };
-    for (Bytes& f : frames) {
-        const ZanforPlane plane = zanfor_plane_8bit(f.data(), kWidth, kWidth, kHeight);
-        EXPECT_EQ(zanfor_stream_push(stream, &plane), 0);
-        apply_ready();
-    }
-    zanfor_stream_finish(stream);
-    apply_ready();
-    EXPECT_EQ(applied, frames.size());
-    zanfor_stream_free(stream);
-    return frames;
+    return testing_support::as_a_host_streams(std::move(frames), kWidth, kHeight, settings, {}, plans);
 }
 
 struct OptionsCase {
