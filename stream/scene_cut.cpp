@@ -120,10 +120,4 @@ ThumbnailChange compare_thumbnails(const Thumbnail& before, const Thumbnail& aft
     return ThumbnailChange{shift, structure * kCutShareOfContrastDivisor >= std::max(contrast(before), contrast(after))};
 }
 
-int32_t overall_change(const Thumbnail& before, const Thumbnail& after) {
-    return median(differences(before, after));
-}
-
-bool is_scene_cut(const Thumbnail& before, const Thumbnail& after) { return compare_thumbnails(before, after).cut; }
-
 }  // namespace zanfor::stream

@@ -31,18 +31,15 @@ struct Thumbnail {
 // kernels' statistics passes have just read on a wide frame.
 Thumbnail make_thumbnail(const uint8_t* base, uint32_t stride, uint32_t width, uint32_t height);
 
-// How much the whole picture moved from one frame to the next, in 1/16
-// level: the median of its blocks' changes, which an event over fewer than
-// half the blocks (a subtitle, a box) does not move and a fade does.
-int32_t overall_change(const Thumbnail& before, const Thumbnail& after);
-
-// Whether the change from one frame to the next is a cut.
-bool is_scene_cut(const Thumbnail& before, const Thumbnail& after);
-
-// Both at once, from one median of the blocks' changes.
+// What changed from one frame to the next, from one median of the
+// blocks' changes.
 struct ThumbnailChange {
-    int32_t overall;  // overall_change()
-    bool cut;         // is_scene_cut()
+    // How much the whole picture moved, in 1/16 level: the median of its
+    // blocks' changes, which an event over fewer than half the blocks (a
+    // subtitle, a box) does not move and a fade does.
+    int32_t overall;
+    // Whether the change is a cut.
+    bool cut;
 };
 ThumbnailChange compare_thumbnails(const Thumbnail& before, const Thumbnail& after);
 

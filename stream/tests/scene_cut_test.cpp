@@ -43,7 +43,7 @@ TEST(SceneCut, OverallChangeIsTheMiddleRankOfTheBlockChanges) {
         }
         std::array<int32_t, kCells> change;
         for (uint32_t i = 0; i < kCells; ++i) change[i] = after.cells[i] - before.cells[i];
-        EXPECT_EQ(overall_change(before, after), rank_middle(change));
+        EXPECT_EQ(compare_thumbnails(before, after).overall, rank_middle(change));
     }
 }
 
@@ -63,9 +63,9 @@ TEST(SceneCut, StructureIsACutFromHalfTheContrastOnKeptOrNot) {
             before.cells[i] = i % 2 == 0 ? 0 : 2 * c.half_contrast;
             after.cells[i] = before.cells[i] + std::array<int32_t, 3>{-c.structure, 0, c.structure}[i % 3];
         }
-        EXPECT_EQ(is_scene_cut(before, after), c.cut);
-        EXPECT_EQ(is_scene_cut(before, after), c.cut);
-        EXPECT_EQ(is_scene_cut(after, before), c.cut);
+        EXPECT_EQ(compare_thumbnails(before, after).cut, c.cut);
+        EXPECT_EQ(compare_thumbnails(before, after).cut, c.cut);
+        EXPECT_EQ(compare_thumbnails(after, before).cut, c.cut);
     }
 }
 
