@@ -243,7 +243,7 @@ void run(std::span<const uint8_t> file_bytes, uint8_t flags, std::span<const uin
         // A regular file's size tells the count, unless the first frame
         // already began another stream (a stream of no frames joined
         // before it), whose header the size cannot account for.
-        if (frames == 1 && file.positional() && !frame.starts_stream) {
+        if (frames == 1 && file.positional() && !joined) {
             const auto count = reader->frame_count();
             check(count.has_value(), "no frame count for a regular file");
         }
