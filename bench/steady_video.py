@@ -44,8 +44,8 @@ def ffmpeg(*args):
     run("ffmpeg", "-v", "error", "-nostdin", "-y", *args)
 
 
-def read_y4m(path):
-    """The luma planes of a 4:2:0 Y4M file, as int arrays."""
+def y4m_frames(path):
+    """Width, height and each frame's planes (as bytes) of a 4:2:0 Y4M file."""
     data = open(path, "rb").read()
     end = data.index(b"\n")
     fields = data[:end].split()
@@ -55,9 +55,15 @@ def read_y4m(path):
     frames, at = [], end + 1
     while at < len(data):
         at = data.index(b"\n", at) + 1
-        frames.append(np.frombuffer(data, np.uint8, width * height, at).reshape(height, width).astype(np.int32))
+        frames.append(data[at:at + size])
         at += size
-    return frames
+    return width, height, frames
+
+
+def read_y4m(path):
+    """The luma planes of a 4:2:0 Y4M file, as int arrays."""
+    width, height, frames = y4m_frames(path)
+    return [np.frombuffer(f, np.uint8, width * height).reshape(height, width).astype(np.int32) for f in frames]
 
 
 def read_pgm(path):
@@ -243,21 +249,17 @@ def main():
         # The same fades through the GStreamer element (centred), raw I420 in and out.
         plugins = os.path.join(BUILD, "gstreamer-1.0")
         if os.path.isdir(plugins):
-            data = open(f"{work}/fades.y4m", "rb").read()
-            size, at, raw = 720 * 576 * 3 // 2, data.index(b"\n") + 1, []
-            while at < len(data):
-                at = data.index(b"\n", at) + 1
-                raw.append(data[at:at + size])
-                at += size
+            width, height, raw = y4m_frames(f"{work}/fades.y4m")
+            size = len(raw[0])
             open(f"{work}/fades.i420", "wb").write(b"".join(raw))
             for mode, name in ((1, "dark-curve"), (2, "black-stretch")):
                 subprocess.run(["gst-launch-1.0", "-q", "filesrc", f"location={work}/fades.i420", "!", "rawvideoparse",
-                                "format=i420", "width=720", "height=576", "framerate=25/1", "!", "zanforenhance",
+                                "format=i420", f"width={width}", f"height={height}", "framerate=25/1", "!", "zanforenhance",
                                 f"mode={name}", "strength=10", "smooth=25", "lookahead=on", "range=full", "!",
                                 "filesink", f"location={work}/gstreamer_{mode}.i420"],
                                check=True, env=dict(os.environ, GST_PLUGIN_PATH=plugins))
                 got = np.fromfile(f"{work}/gstreamer_{mode}.i420", np.uint8)
-                element = [got[i * size:i * size + 720 * 576].reshape(576, 720).astype(np.int32)
+                element = [got[i * size:i * size + width * height].reshape(height, width).astype(np.int32)
                            for i in range(len(got) // size)]
                 tool = enhance(work, "fades", mode, 25)
                 differing = sum(int((a != b).sum()) for a, b in zip(element, tool))
